@@ -1,0 +1,73 @@
+// What every command shares: the program state of the run, the console UI, the
+// exit status, and how a MEDIUM argument becomes the selected medium.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/console_ui.h"
+#include "image/program_state.h"
+#include "image/recognition.h"
+#include "ui/dialog.h"
+
+namespace retrodisk::cli {
+
+enum ExitCode { exit_done = 0, exit_failed = 1, exit_usage = 2, exit_cancelled = 3 };
+
+// Dialogs never open on the command line; a command drives the handlers itself.
+class NoDialogs final : public ui::DialogHost {
+public:
+    void run_modal(ui::DialogTemplate, ui::DialogController&) override {}
+    void open_url(const std::string&) override {}
+};
+
+struct CommandContext {
+    image::ProgramState state;
+    ConsolePrompts prompts;
+    ConsoleActivity activity;
+    NoDialogs dialogs;
+    int exit_code = exit_done;
+
+    // Exit status after an operation: cancelled by a question, failed with a message, or done.
+    int finish(bool ok) {
+        if (prompts.cancelled) return exit_code = exit_cancelled;
+        if (!ok) return exit_code = exit_failed;
+        return exit_code;
+    }
+};
+
+// Options a command may take to describe its medium and range.
+struct MediumOptions {
+    std::string medium;
+    std::string format = "raw";
+    std::string chs;
+    std::optional<std::uint32_t> start;
+    std::optional<std::uint32_t> count;
+    bool swap = false;
+};
+
+void add_format_option(CLI::App* command, MediumOptions& options);
+void add_chs_option(CLI::App* command, MediumOptions& options);
+void add_range_options(CLI::App* command, MediumOptions& options);
+
+// "raw", "hdf", "hdf256" -> image_format
+std::int32_t format_from_name(const std::string& name);
+const char* format_name(std::int32_t format);
+
+// Parses "S,H,C"; false on a malformed value.
+bool parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders);
+
+struct SelectedMedium {
+    bool ok = false;
+    std::string error;            // why it could not be selected
+    image::Recognition recognition;
+};
+
+// Selects MEDIUM ("drive:N" or a file) as the Main window does, runs the recognition
+// and applies the format buttons; then --chs, --start, --count and --swap.
+SelectedMedium select_medium(CommandContext& context, const MediumOptions& options);
+
+}  // namespace retrodisk::cli

@@ -1,0 +1,45 @@
+// The command line's side of the UI port: message boxes on standard error,
+// questions answered by --yes or on a terminal, a progress bar, Ctrl-C as abort.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "ui/activity.h"
+#include "ui/prompts.h"
+
+namespace retrodisk::cli {
+
+class ConsolePrompts final : public ui::Prompts {
+public:
+    ui::Answer message_box(const ui::Message& message) override;
+    // File dialogs take the paths given on the command line, in order.
+    std::vector<std::string> choose_files(const ui::FileDialog& dialog) override;
+    std::optional<std::string> choose_folder(const std::string& title) override;
+
+    bool yes = false;              // --yes answers every question with OK
+    bool cancelled = false;        // a question was answered with Cancel
+    bool reported_error = false;   // a message box was shown
+    std::deque<std::vector<std::string>> file_choices;
+    std::deque<std::string> folder_choices;
+};
+
+class ConsoleActivity final : public ui::Activity {
+public:
+    ConsoleActivity();
+    ~ConsoleActivity() override;
+    void progress_reset() override;
+    void progress_step() override;
+    bool abort_requested() override;
+    void wait_cursor() override {}
+    void arrow_cursor() override;
+
+private:
+    void draw();
+    bool terminal_ = false;
+    int steps_ = 0;
+    bool drawn_ = false;
+};
+
+}  // namespace retrodisk::cli

@@ -1,0 +1,31 @@
+// retrodisk-cli: every operation of the desktop program from a shell.
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+    using namespace retrodisk::cli;
+    CLI::App app{"retrodisk-cli: images, GemDos partitions and Pelmor disks of Atari ST and ZX Spectrum machines"};
+    app.set_version_flag("--version", std::string("retrodisk-cli ") + RETRODISK_VERSION);
+    app.require_subcommand(1);
+    CommandContext context;
+    register_drive_commands(app, context);
+    register_image_commands(app, context);
+    register_gemdos_commands(app, context);
+    register_pelmor_commands(app, context);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return exit_usage;
+    }
+    return context.exit_code;
+}

@@ -1,0 +1,203 @@
+#include "image/recognition.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "image/byte_swap.h"
+#include "image/hdf_header.h"
+#include "image/storage.h"
+
+namespace retrodisk::image {
+namespace {
+
+constexpr char plusidedos_name[] = "PLUSIDEDOS      ";  // 16 bytes
+
+bool atari_id_at(const std::uint8_t* sector) {
+    const std::uint8_t* id = sector + 0x1C7;
+    return std::memcmp(id, "GEM", 3) == 0 || std::memcmp(id, "XGM", 3) == 0 || std::memcmp(id, "BGM", 3) == 0;
+}
+
+bool atari_id_swapped(const std::uint8_t* sector) {
+    std::uint8_t swapped[512];
+    swap_words(sector, swapped, 512);
+    return atari_id_at(swapped);
+}
+
+bool plusidedos_plain(const std::uint8_t* s) { return std::memcmp(s, plusidedos_name, 16) == 0; }
+
+bool plusidedos_spread(const std::uint8_t* s) {
+    for (int i = 0; i < 16; ++i) {
+        if (s[2 * i] != static_cast<std::uint8_t>(plusidedos_name[i])) return false;
+    }
+    return true;
+}
+
+bool boot_signature(const std::uint8_t* s) { return s[0x1FE] == 0x55 && s[0x1FF] == 0xAA; }
+
+const FormatButtons only_hdf256{false, false, true};
+
+}  // namespace
+
+Recognition recognize_drive_sector(ProgramState& state, const std::uint8_t* s) {
+    Recognition r;
+    if (plusidedos_plain(s)) {
+        r.holds = "PLUSIDEDOS      ";
+        state.heads = s[34];
+        state.sectors_per_track = s[35];
+        state.cylinders = s[32] + 256 * s[33];
+        r.geometry_from_table = true;
+    }
+    if (plusidedos_spread(s)) {
+        r.holds = "PLUSIDEDOS 256 byte sect";
+        state.heads = s[68];
+        state.sectors_per_track = s[70];
+        state.cylinders = s[64] + 256 * s[66];
+        r.geometry_from_table = true;
+        r.buttons = only_hdf256;
+    }
+    if (atari_id_at(s)) {
+        r.holds = "GemDos";
+        state.medium_type = medium_atari;
+    }
+    if (atari_id_swapped(s)) {
+        r.holds = "GemDos SW";
+        state.medium_type = medium_atari;
+        state.medium_swapped = true;
+    }
+    if (s[0x15] == 0xF8) {
+        r.holds = "FAT16 part.";
+        state.medium_type = medium_fat_boot;
+        return r;
+    }
+    if (boot_signature(s)) {
+        r.holds = "DOS mbr";
+        state.medium_type = medium_pc_mbr;
+    }
+    if (s[0] == 'A' && s[12] == 'B' && s[24] == 'C') {
+        std::string text = "Pelmor DoS";
+        state.medium_type = medium_pelmor;
+        if (s[0x1BC] == 'J' && s[0x1BE] == 'R') {
+            text += " 8-bit";
+            r.buttons = only_hdf256;
+        }
+        if (s[0x1C0] == 'B' && s[0x1C2] == 'S') text += " BigSect.";
+        r.holds = text;
+    }
+    return r;
+}
+
+Recognition recognize_image_bytes(ProgramState& state, const std::uint8_t* bytes) {
+    Recognition r;
+    const bool header_chosen = state.image_format == hdf || state.image_format == hdf256;
+    const std::uint8_t* s = bytes + state.header_offset;
+    const bool halved_flag = bytes[8] == 1;
+    if (plusidedos_plain(s)) {
+        state.medium_type = medium_unknown;
+        if (header_chosen && halved_flag) {
+            r.holds = "PLUSIDEDOS 256 byte sect";
+            r.buttons.hdf256 = true;
+            r.buttons.hdf = false;
+        } else {
+            r.holds = "PLUSIDEDOS      ";
+            if (header_chosen) {
+                r.buttons.hdf = true;
+                r.buttons.hdf256 = false;
+            }
+        }
+        return r;
+    }
+    // Images with a header are recognised on their first sector after it, so
+    // that an HDF image of an Atari disk reads as GemDos like its RAW form.
+    std::int32_t pending = medium_unknown;
+    if (atari_id_at(s)) {
+        r.holds = "GemDos";
+        pending = medium_atari;
+    }
+    if (atari_id_swapped(s)) {
+        r.holds = "GemDos SW";
+        pending = medium_atari;
+        state.medium_swapped = true;
+    }
+    if (s[0x15] == 0xF8) {
+        r.holds = "FAT16 part.";
+        state.medium_type = medium_fat_boot;
+        return r;
+    }
+    if (boot_signature(s)) {
+        r.holds = "DOS mbr";
+        state.medium_type = medium_pc_mbr;
+        return r;
+    }
+    if (s[0] == 'A' && s[12] == 'B' && s[24] == 'C') {
+        r.holds = "Pelmor DoS 16-bit";
+        if (s[0x1C0] == 'B' && s[0x1C2] == 'S') r.holds += " BigSect.";
+        state.medium_type = medium_pelmor;
+        if (header_chosen) {
+            r.buttons.hdf = true;
+            r.buttons.hdf256 = false;
+        }
+        return r;
+    }
+    if (s[0] == 'A' && s[6] == 'B' && s[12] == 'C') {
+        r.holds = "Pelmor DoS 8-bit";
+        if (s[0xE0] == 'B' && s[0xE1] == 'S') r.holds += " BigSect.";
+        state.medium_type = medium_pelmor;
+        r.buttons.hdf256 = true;
+        r.buttons.hdf = false;
+        return r;
+    }
+    state.medium_type = pending;
+    if (header_chosen) {
+        r.buttons.hdf256 = halved_flag;
+        r.buttons.hdf = !halved_flag;
+    }
+    return r;
+}
+
+std::string name_tail(const std::string& name) {
+    return name.size() <= 25 ? name : name.substr(name.size() - 25);
+}
+
+ImageOpen open_image_file(ProgramState& state, const std::string& path) {
+    ImageOpen result;
+    auto storage = open_storage(path, platform::Access::read);
+    if (!storage) return result;
+    // Enough for a revision 1.1 header and the sector after it; zero past the end.
+    std::vector<std::uint8_t> bytes(1536, 0);
+    storage->read_at(0, bytes.data(), 640);
+    const std::int64_t size = storage->size();
+
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    state.medium_path = ec ? path : full.lexically_normal().string();
+    state.drive_number = image_file;
+    const bool header_chosen = state.image_format == hdf || state.image_format == hdf256;
+    if (header_chosen) {
+        HdfInfo info = read_hdf_header(bytes.data(), size);
+        state.header_offset = info.data_offset;
+        state.cylinders = info.cylinders;
+        state.heads = info.heads;
+        state.sectors_per_track = info.sectors_per_track;
+        state.medium_sectors = info.sectors;
+        if (info.data_offset > 128) {
+            std::fill(bytes.begin(), bytes.end(), 0);
+            storage->read_at(0, bytes.data(), static_cast<std::size_t>(info.data_offset) + 512);
+        }
+    } else {
+        state.header_offset = 0;
+        state.heads = 8;
+        state.sectors_per_track = 32;
+        state.medium_sectors = static_cast<std::uint32_t>(size > 0 ? size / 512 : 0);
+        state.cylinders = static_cast<std::int32_t>(state.medium_sectors / 256);
+    }
+    state.start_sector = 0;
+    state.medium_swapped = false;
+    result.recognition = recognize_image_bytes(state, bytes.data());
+    result.path_tail = name_tail(state.medium_path);
+    result.opened = true;
+    return result;
+}
+
+}  // namespace retrodisk::image

@@ -1,0 +1,39 @@
+#include "image/storage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace retrodisk::image {
+
+std::size_t MemoryStorage::read_at(std::uint64_t offset, void* buffer, std::size_t length) {
+    if (offset >= bytes_.size()) return 0;
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(length, bytes_.size() - offset));
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+}
+
+std::size_t MemoryStorage::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
+    std::uint64_t end = offset + length;
+    if (fixed_size != 0 && end > fixed_size) {
+        if (offset >= fixed_size) return 0;
+        length = static_cast<std::size_t>(fixed_size - offset);
+        end = fixed_size;
+    }
+    if (end > bytes_.size()) bytes_.resize(static_cast<std::size_t>(end));
+    std::memcpy(bytes_.data() + offset, buffer, length);
+    return length;
+}
+
+std::unique_ptr<Storage> open_storage(const std::string& path, platform::Access access) {
+    auto file = platform::MediumFile::open_existing(path, access);
+    if (!file) return nullptr;
+    return std::make_unique<FileStorage>(std::move(file));
+}
+
+std::unique_ptr<Storage> create_storage(const std::string& path) {
+    auto file = platform::MediumFile::create(path);
+    if (!file) return nullptr;
+    return std::make_unique<FileStorage>(std::move(file));
+}
+
+}  // namespace retrodisk::image

@@ -1,0 +1,59 @@
+// Byte storage under a medium: a drive, an image file, or memory (tests, fuzzing).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/medium_file.h"
+
+namespace retrodisk::image {
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    // Bytes transferred; fewer than asked is a short or failed transfer.
+    virtual std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) = 0;
+    virtual std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
+    virtual std::int64_t size() const = 0;  // -1 when unknown
+};
+
+class FileStorage final : public Storage {
+public:
+    explicit FileStorage(platform::MediumFile file) : file_(std::move(file)) {}
+    std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
+        return file_.read_at(offset, buffer, length);
+    }
+    std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
+        return file_.write_at(offset, buffer, length);
+    }
+    std::int64_t size() const override { return file_.size(); }
+
+private:
+    platform::MediumFile file_;
+};
+
+// A growable byte array; reads past the end fall short like a file's.
+class MemoryStorage final : public Storage {
+public:
+    MemoryStorage() = default;
+    explicit MemoryStorage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) override;
+    std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length) override;
+    std::int64_t size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::vector<std::uint8_t>& bytes() { return bytes_; }
+    // Writes beyond this size fail, as on a drive (0 = may grow without limit).
+    std::uint64_t fixed_size = 0;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// Opens an existing drive or file; nullptr when it cannot be opened.
+std::unique_ptr<Storage> open_storage(const std::string& path, platform::Access access);
+// Creates (or replaces) a file for writing; nullptr when it cannot be created.
+std::unique_ptr<Storage> create_storage(const std::string& path);
+
+}  // namespace retrodisk::image

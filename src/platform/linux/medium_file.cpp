@@ -1,0 +1,117 @@
+#include "platform/medium_file.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace retrodisk::platform {
+
+MediumFile::~MediumFile() { close(); }
+
+MediumFile::MediumFile(MediumFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+MediumFile& MediumFile::operator=(MediumFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+MediumFile MediumFile::open_existing(const std::string& path, Access access) {
+    if (path.empty()) return {};
+    int flags = O_CLOEXEC;
+    switch (access) {
+        case Access::query:
+        case Access::read: flags |= O_RDONLY; break;
+        case Access::write: flags |= O_WRONLY; break;
+        case Access::read_write: flags |= O_RDWR; break;
+    }
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        ::close(fd);
+        return {};
+    }
+    if (access == Access::write || access == Access::read_write) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return {};
+        }
+    } else if (access == Access::read) {
+        // Readers share with readers but wait for no writer: a busy medium is refused.
+        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            ::close(fd);
+            return {};
+        }
+    }
+    return MediumFile(fd);
+}
+
+MediumFile MediumFile::create(const std::string& path) {
+    if (path.empty()) return {};
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return {};
+    return MediumFile(fd);
+}
+
+std::size_t MediumFile::read_at(std::uint64_t offset, void* buffer, std::size_t length) {
+    if (fd_ < 0) return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t MediumFile::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
+    if (fd_ < 0) return 0;
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::int64_t MediumFile::size() const {
+    if (fd_ < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return -1;
+    if (S_ISBLK(st.st_mode)) {
+        std::uint64_t bytes = 0;
+        if (::ioctl(fd_, BLKGETSIZE64, &bytes) != 0) return -1;
+        return static_cast<std::int64_t>(bytes);
+    }
+    return st.st_size;
+}
+
+bool MediumFile::is_block_device() const {
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISBLK(st.st_mode);
+}
+
+bool MediumFile::flush() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+void MediumFile::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+}  // namespace retrodisk::platform

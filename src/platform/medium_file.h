@@ -1,0 +1,50 @@
+// A drive or file opened for sector access: positioned 64-bit reads and writes
+// that report how many bytes really moved.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace retrodisk::platform {
+
+enum class Access {
+    query,      // no data access: size and identity only
+    read,       // read, others may read
+    write,      // write, others may read and write
+    read_write  // read and write, others may read and write
+};
+
+class MediumFile {
+public:
+    MediumFile() = default;
+    ~MediumFile();
+    MediumFile(const MediumFile&) = delete;
+    MediumFile& operator=(const MediumFile&) = delete;
+    MediumFile(MediumFile&& other) noexcept;
+    MediumFile& operator=(MediumFile&& other) noexcept;
+
+    // Opens an existing file or device. Writers take an exclusive advisory lock
+    // so that two programs never write one medium at once.
+    static MediumFile open_existing(const std::string& path, Access access);
+    // Creates (or truncates) a regular file for writing.
+    static MediumFile create(const std::string& path);
+
+    bool is_open() const { return fd_ >= 0; }
+    explicit operator bool() const { return is_open(); }
+
+    // Bytes transferred; fewer than asked means end of medium or an error.
+    std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length);
+    std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length);
+    // Size in bytes (block devices ask the kernel); -1 when unknown.
+    std::int64_t size() const;
+    bool is_block_device() const;
+    bool flush();
+    void close();
+
+private:
+    explicit MediumFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+}  // namespace retrodisk::platform

@@ -1,0 +1,53 @@
+// Message boxes and file choices.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace retrodisk::ui {
+
+enum class Icon { none, information, question, warning, error };
+enum class Buttons { ok, ok_cancel };  // with OK and Cancel, Cancel is the default
+enum class Answer { ok, cancel };
+
+struct Message {
+    std::string text;
+    std::string caption;
+    Icon icon = Icon::none;
+    Buttons buttons = Buttons::ok;
+    bool operator==(const Message&) const = default;
+};
+
+struct FileFilter {
+    std::string description;  // "Img Files (*.img;*.raw)"
+    std::string pattern;      // "*.img;*.raw"
+    bool operator==(const FileFilter&) const = default;
+};
+
+struct FileDialog {
+    enum class Kind { open, open_multiple, save };
+    Kind kind = Kind::open;
+    std::vector<FileFilter> filters;
+    std::string default_extension;  // without the dot
+    bool must_exist = false;        // the chosen file must exist already
+    bool confirm_replace = false;   // ask before replacing an existing file
+    std::string title;
+};
+
+class Prompts {
+public:
+    virtual ~Prompts() = default;
+    virtual Answer message_box(const Message& message) = 0;
+    // Chosen paths; empty when cancelled. A single choice gives one path.
+    virtual std::vector<std::string> choose_files(const FileDialog& dialog) = 0;
+    virtual std::optional<std::string> choose_folder(const std::string& title) = 0;
+
+    std::optional<std::string> choose_file(const FileDialog& dialog) {
+        auto paths = choose_files(dialog);
+        if (paths.empty()) return std::nullopt;
+        return paths.front();
+    }
+};
+
+}  // namespace retrodisk::ui
