@@ -18,8 +18,11 @@ inline std::size_t medium_sector_size(const image::ProgramState& state) { return
 inline image::SectorLayout pelmor_layout(const image::ProgramState& state) {
     image::SectorLayout layout;
     const bool drive = state.drive_selected();
-    // Image files opened with a header chosen keep the header in front of sector 0.
-    layout.base_offset = drive ? 0 : static_cast<std::uint64_t>(state.header_offset);
+    // Image files with HDF or HDF 256 chosen have the header in front of sector 0
+    // (128 bytes, or what a revision 1.1 header said when the file was opened).
+    if (!drive && state.image_format != image::raw) {
+        layout.base_offset = state.header_offset > 128 ? static_cast<std::uint64_t>(state.header_offset) : 128;
+    }
     layout.sector_size = medium_sector_size(state);
     layout.low_bytes = drive && eight_bit_layout(state);
     return layout;
