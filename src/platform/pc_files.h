@@ -1,0 +1,79 @@
+// Files and folders of the PC that the browsers copy to and from. A folder is
+// held open while files are made in it, and nothing is ever created through a
+// symbolic link, so a copy cannot land outside the folder the user chose.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace retrodisk::platform {
+
+class PcFile {
+public:
+    PcFile() = default;
+    ~PcFile();
+    PcFile(const PcFile&) = delete;
+    PcFile& operator=(const PcFile&) = delete;
+    PcFile(PcFile&& other) noexcept;
+    PcFile& operator=(PcFile&& other) noexcept;
+
+    // An existing regular file, for reading.
+    static PcFile open_read(const std::string& path);
+
+    bool is_open() const { return fd_ >= 0; }
+    explicit operator bool() const { return is_open(); }
+
+    // Bytes moved; fewer than asked means end of file or an error.
+    std::size_t read(void* buffer, std::size_t length);
+    std::size_t write(const void* buffer, std::size_t length);
+    std::uint64_t size() const;
+    // Last-write time in seconds since 1970 (UTC).
+    std::int64_t modified_utc() const;
+    // Sets the last-write time (the creation time too where the system keeps one);
+    // the last-access time stays as it is.
+    bool set_modified_utc(std::int64_t seconds);
+    bool close();  // false when the system reports a failed write
+
+private:
+    friend class PcFolder;
+    explicit PcFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+class PcFolder {
+public:
+    PcFolder() = default;
+    ~PcFolder();
+    PcFolder(const PcFolder&) = delete;
+    PcFolder& operator=(const PcFolder&) = delete;
+    PcFolder(PcFolder&& other) noexcept;
+    PcFolder& operator=(PcFolder&& other) noexcept;
+
+    static PcFolder open(const std::string& path);
+    bool is_open() const { return fd_ >= 0; }
+    explicit operator bool() const { return is_open(); }
+
+    // Creates `name` in this folder for writing, replacing a file of that name.
+    // Fails for names that are not a plain file name of this folder (see
+    // plain_file_name) and for links.
+    PcFile create_file(const std::string& name) const;
+    // The folder `name` in this folder, made when missing (an existing folder is used).
+    PcFolder enter(const std::string& name) const;
+
+private:
+    explicit PcFolder(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// True when `name` names an entry of a folder itself: not empty, not "." or "..",
+// without a path separator or a NUL.
+bool plain_file_name(const std::string& name);
+
+// The system time in seconds since 1970 (UTC).
+std::int64_t current_time_utc();
+
+// The process's current directory ("." when it cannot be read).
+std::string current_directory();
+
+}  // namespace retrodisk::platform
