@@ -1,0 +1,39 @@
+// Copying Pelmor files to PC files: raw .bin, .z80 snapshots, and one .tap per
+// export that collects every file saved as tape blocks.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "pelmor/pelmor_disk.h"
+#include "pelmor/pelmor_texts.h"
+
+namespace retrodisk::pelmor {
+
+struct ExportItem {
+    int area = 0;
+    std::size_t slot = 0;
+};
+
+struct ExportCounts {
+    int tape_files = 0;   // 0 or 1
+    int other_files = 0;  // .z80 and .bin
+};
+
+// The PC name of a Pelmor file: the 15 name bytes without trailing spaces (the
+// first always stays), characters a PC name cannot hold and anything that
+// would leave the folder (separators, a leading dot run) written as "_", then
+// the extension (".bin", ".z80", ".tap").
+std::string export_file_name(const CatalogueEntry& entry, const std::string& extension);
+
+// Exports the items in order into folder. Every problem (a catalogue or file
+// that cannot be read, an output file that cannot be written, a snapshot or
+// tape file saved raw instead) is reported and the export goes on.
+ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, bool save_bin,
+                          const std::filesystem::path& folder,
+                          const std::function<void(const MessageText&)>& report);
+
+}  // namespace retrodisk::pelmor

@@ -1,0 +1,44 @@
+// The Pelmor browser's rows and lines, built once for the window and the
+// command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/program_state.h"
+#include "pelmor/pelmor_format.h"
+
+namespace retrodisk::pelmor {
+
+// Area list row: the entry's letter byte, ":", two spaces, the size, " KB".
+std::string area_row(const AreaEntry& entry, const image::ProgramState& state);
+
+// The area a row of the area list stands for, from its first character: from
+// "A" on character - 'A', below it character - 22 ("0" gives 26); -1 outside 0..35.
+int area_of_row(const std::string& row);
+
+// Catalogue list row: the 15 name bytes, two spaces, B or C, a space, param1
+// padded to five columns, ",", file_length.
+std::string catalogue_row(const std::uint8_t* entry);
+
+// "Used: 120 KB, Free: 3904 KB"
+std::string space_line(const AreaSpace& space);
+
+// "1 TAP, 2 Z80/bin file saved."
+std::string export_summary(int tape_files, int other_files);
+
+// A message box's text and caption.
+struct MessageText {
+    std::string text;
+    std::string caption;
+};
+
+MessageText access_denied_message();                  // "Access to drive denied" / "Admin ?"
+MessageText area_table_unread_message();
+MessageText catalogue_unread_message(int area);
+MessageText file_unread_message(const std::string& name);
+MessageText file_not_created_message(const std::string& file_name);
+MessageText snapshot_as_bin_message(const std::string& name);
+MessageText tape_as_bin_message(const std::string& name);
+
+}  // namespace retrodisk::pelmor
