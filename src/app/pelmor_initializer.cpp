@@ -123,9 +123,13 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
         return InitOutcome::cannot_open;
     }
     if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);
+    return write_layout(prompts, activity, *medium, layout);
+}
+
+InitOutcome write_layout(ui::Prompts& prompts, ui::Activity& activity, image::Medium& medium,
+                         const pelmor::AreaLayout& layout) {
     activity.wait_cursor();
-    const pelmor::InitResult result = pelmor::write_new_disk(*medium, layout);
-    medium.reset();
+    const pelmor::InitResult result = pelmor::write_new_disk(medium, layout);
     activity.arrow_cursor();
     if (!result.ok) {
         prompts.message_box({pelmor::init_failed_text(result), pelmor::init_failed_caption, ui::Icon::error,

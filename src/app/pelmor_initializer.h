@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "image/medium.h"
 #include "image/program_state.h"
 #include "pelmor/area_layout.h"
 #include "ui/dialog.h"
@@ -43,6 +44,10 @@ enum class InitOutcome {
 // "Perform Init": the questions, the checks, opening the selected medium and
 // writing the layout. Shows every message itself.
 InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::ProgramState& state,
+                         const pelmor::AreaLayout& layout);
+// Its last step on the opened medium: writes the layout, or says that the disk
+// is now incomplete.
+InitOutcome write_layout(ui::Prompts& prompts, ui::Activity& activity, image::Medium& medium,
                          const pelmor::AreaLayout& layout);
 
 }  // namespace retrodisk::app
