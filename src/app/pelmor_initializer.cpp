@@ -27,7 +27,7 @@ bool PelmorInitializer::command(ui::Ui& ui, int id, int code) {
         case area_list:
             if (code == selection_changed) {
                 const int caret = w.list_caret(area_list);
-                if (caret >= 0 && caret < pelmor::layout_area_count) {
+                if (caret >= 0 && caret < pelmor::area_count) {
                     selected_area_ = caret;
                     show_selection(w);
                 }
@@ -55,7 +55,7 @@ void PelmorInitializer::show_capacity(ui::Window& w) {
 
 void PelmorInitializer::fill_rows(ui::Window& w) {
     w.list_reset(area_list);
-    for (int i = 0; i < pelmor::layout_area_count; ++i) w.list_add(area_list, pelmor::area_row(layout_, i));
+    for (int i = 0; i < pelmor::area_count; ++i) w.list_add(area_list, pelmor::area_row(layout_, i));
     selected_area_.reset();
 }
 

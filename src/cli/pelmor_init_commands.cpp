@@ -18,12 +18,6 @@ struct LayoutOptions {
     bool yes = false;
 };
 
-int area_of_letter(char letter) {
-    if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-    if (letter >= '0' && letter <= '9') return letter - '0' + 26;
-    return -1;
-}
-
 std::uint64_t parse_number(const std::string& text, const std::string& option) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
         throw CLI::ValidationError(option, "not a number: " + text);
@@ -34,9 +28,9 @@ std::uint64_t parse_number(const std::string& text, const std::string& option) {
 // when given, within the bounds the dialog's buttons keep.
 void apply_area_option(pelmor::AreaLayout& layout, const std::string& value) {
     const std::size_t equals = value.find('=');
-    if (equals != 1 || area_of_letter(value[0]) < 0)
+    if (equals != 1 || pelmor::area_index(value[0]) < 0)
         throw CLI::ValidationError("--area", "takes L=CYL[,CATSECT] with L one of A..Z, 0..9: " + value);
-    const int area = area_of_letter(value[0]);
+    const int area = pelmor::area_index(value[0]);
     const std::string rest = value.substr(2);
     const std::size_t comma = rest.find(',');
     const std::uint64_t cylinders = parse_number(rest.substr(0, comma), "--area");
@@ -72,7 +66,7 @@ pelmor::AreaLayout layout_from_options(image::ProgramState& state, const LayoutO
 }
 
 void print_layout(const pelmor::AreaLayout& layout) {
-    for (int i = 0; i < pelmor::layout_area_count; ++i) std::cout << pelmor::area_row(layout, i) << '\n';
+    for (int i = 0; i < pelmor::area_count; ++i) std::cout << pelmor::area_row(layout, i) << '\n';
     const auto used = static_cast<std::int64_t>(pelmor::used_sectors(layout));
     std::cout << "total: " << pelmor::kb_text(layout, static_cast<std::int64_t>(pelmor::total_sectors(layout)))
               << '\n'

@@ -8,8 +8,6 @@
 namespace retrodisk::pelmor {
 namespace {
 
-constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
 std::size_t at(int area) { return static_cast<std::size_t>(area); }
 
 std::uint64_t field(std::int32_t value) { return value < 0 ? 0 : static_cast<std::uint64_t>(value); }
@@ -40,7 +38,7 @@ void layout_areas(AreaLayout& layout) {
     const std::uint64_t free_cylinders =
         layout.cylinders > layout.data_start_cylinder ? layout.cylinders - layout.data_start_cylinder : 0;
     std::uint64_t surplus = 0;
-    for (int i = 0; i < layout_area_count; ++i) {
+    for (int i = 0; i < area_count; ++i) {
         std::uint64_t cyl = 0;
         if (per_cylinder != 0) {
             const std::uint64_t share = area_shares[at(i)];
@@ -78,7 +76,7 @@ std::uint64_t area_sectors(const AreaLayout& layout, int area) {
 
 std::uint64_t used_sectors(const AreaLayout& layout) {
     std::uint64_t used = 0;
-    for (int i = 0; i < layout_area_count; ++i) used += area_sectors(layout, i);
+    for (int i = 0; i < area_count; ++i) used += area_sectors(layout, i);
     return used;
 }
 
@@ -168,7 +166,7 @@ void set_big_sectors(AreaLayout& layout, image::ProgramState& state, bool on) {
 
 std::string area_row(const AreaLayout& layout, int area) {
     char row[64];
-    std::snprintf(row, sizeof row, "%c - %5lld KB  %4u", letters[at(area)],
+    std::snprintf(row, sizeof row, "%c - %5lld KB  %4u", area_letter(area),
                   static_cast<long long>(sectors_kb(layout, static_cast<std::int64_t>(area_sectors(layout, area)))),
                   cat_slots(layout, area));
     return row;

@@ -8,14 +8,13 @@
 #include <string>
 
 #include "image/program_state.h"
+#include "pelmor/pelmor_format.h"
 
 namespace retrodisk::pelmor {
 
-constexpr int layout_area_count = 36;
-
 // The proposed share of each area (A..Z, 0..9) in parts per thousand of the
 // free cylinders; the shares sum to 1000.
-inline constexpr std::array<std::uint32_t, layout_area_count> area_shares = {
+inline constexpr std::array<std::uint32_t, area_count> area_shares = {
     60, 60, 40, 35, 30, 40, 35, 30, 10, 20, 20, 40,  // A..L
     45, 30, 10, 35, 10, 45, 90, 60, 15, 30, 30, 10,  // M..X
     10, 10, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15,  // Y, Z, 0..9
@@ -33,8 +32,8 @@ struct AreaLayout {
     bool eight_bit = false;
     std::uint32_t sector_factor = 1;     // 1, or 2 (16-bit) / 4 (8-bit) with big sectors
     std::uint8_t data_start_cylinder = 1;
-    std::array<std::uint32_t, layout_area_count> area_cylinders{};
-    std::array<std::uint8_t, layout_area_count> cat_entry_sectors{};
+    std::array<std::uint32_t, area_count> area_cylinders{};
+    std::array<std::uint8_t, area_count> cat_entry_sectors{};
 };
 
 // The geometry and layout of the program state, sector_factor 1, data at

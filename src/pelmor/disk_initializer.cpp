@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "image/byte_order.h"
+#include "pelmor/pelmor_format.h"
 
 namespace retrodisk::pelmor {
 namespace {
 
-constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::uint64_t max_start_cylinder = 65535;
 
 std::size_t sector_size(const AreaLayout& layout) { return layout.eight_bit ? 256 : 512; }
@@ -36,7 +35,7 @@ InitCheck check_init_layout(const AreaLayout& layout) {
         return check;
     }
     // The entry keeps 16 bits of the start: a later start would wrap onto other areas.
-    for (int i = 0; i < layout_area_count; ++i) {
+    for (int i = 0; i < area_count; ++i) {
         const std::uint64_t start = area_start(layout, i);
         if (start > max_start_cylinder) {
             check.refusal = InitCheck::Refusal::start_past_field;
@@ -51,7 +50,7 @@ InitCheck check_init_layout(const AreaLayout& layout) {
 NewAreaEntry new_area_entry(const AreaLayout& layout, int area) {
     NewAreaEntry entry;
     const std::uint64_t factor = layout.sector_factor == 0 ? 1 : layout.sector_factor;
-    entry.letter = letters[static_cast<std::size_t>(area)];
+    entry.letter = area_letter(area);
     entry.start_cylinder = static_cast<std::uint16_t>(area_start(layout, area));
     entry.cat_sectors = static_cast<std::uint8_t>(layout.cat_entry_sectors[static_cast<std::size_t>(area)] + 1);
     entry.area_units = static_cast<std::uint16_t>(std::min<std::uint64_t>(area_sectors(layout, area) / factor, 65535));
@@ -60,38 +59,36 @@ NewAreaEntry new_area_entry(const AreaLayout& layout, int area) {
 }
 
 std::array<std::uint8_t, 512> build_area_table(const AreaLayout& layout) {
-    std::array<std::uint8_t, 512> table{};
-    for (int i = 0; i < layout_area_count; ++i) {
+    AreaTable table;
+    table.entry_spacing = entry_spacing(layout);
+    for (int i = 0; i < area_count; ++i) {
         const NewAreaEntry entry = new_area_entry(layout, i);
-        std::uint8_t* p = table.data() + static_cast<std::size_t>(i) * entry_spacing(layout);
-        p[0] = static_cast<std::uint8_t>(entry.letter);
-        put_le16(p + 1, entry.start_cylinder);
-        p[3] = entry.cat_sectors;
-        put_le16(p + 4, entry.area_units);
+        put_area_entry(table, i,
+                       {static_cast<std::uint8_t>(entry.letter), entry.start_cylinder, entry.cat_sectors,
+                        entry.area_units});
     }
+    auto& sector = table.sector;
     if (layout.eight_bit) {
-        table[0xDE] = 'J';
-        table[0xDF] = 'R';
+        sector[eight_bit_marker_j] = 'J';
+        sector[eight_bit_marker_r] = 'R';
     }
     if (layout.sector_factor == 4) {
-        table[0xE0] = 'B';
-        table[0xE1] = 'S';
+        sector[big_marker_8bit_b] = 'B';
+        sector[big_marker_8bit_s] = 'S';
     } else if (layout.sector_factor == 2) {
-        table[0x1C0] = 'B';
-        table[0x1C2] = 'S';
+        sector[big_marker_16bit_b] = 'B';
+        sector[big_marker_16bit_s] = 'S';
     }
-    return table;
+    return sector;
 }
 
 std::array<std::uint8_t, 512> build_catalogue_header(const AreaLayout& layout, int area) {
     std::array<std::uint8_t, 512> header{};
     const NewAreaEntry entry = new_area_entry(layout, area);
-    put_le16(header.data(), entry.cat_units);  // first_free_unit: nothing stored yet
-    put_le16(header.data() + 2, entry.area_units);
-    header[4] = entry.cat_sectors;
-    header[5] = static_cast<std::uint8_t>(entry.letter);
-    put_le16(header.data() + 6, entry.start_cylinder);
-    header[8] = entry.cat_units;
+    // Nothing is stored yet: the first free unit is the one after the catalogue.
+    put_catalogue_header(header.data(), {entry.cat_units, entry.area_units, entry.cat_sectors,
+                                         static_cast<std::uint8_t>(entry.letter), entry.start_cylinder,
+                                         entry.cat_units});
     return header;
 }
 
@@ -108,7 +105,7 @@ InitResult write_new_disk(image::Medium& medium, const AreaLayout& layout) {
     if (!write(0, 1, table.data()) || !write(2, 1, table.data())) return result;
 
     const std::vector<std::uint8_t> zeros(254 * sector_size(layout), 0);
-    for (int i = 0; i < layout_area_count; ++i) {
+    for (int i = 0; i < area_count; ++i) {
         const NewAreaEntry entry = new_area_entry(layout, i);
         const std::uint64_t first = std::uint64_t{entry.start_cylinder} * layout.cylinder_sectors;
         const auto header = build_catalogue_header(layout, i);
@@ -130,7 +127,7 @@ std::string init_refusal_text(const AreaLayout& layout, const InitCheck& check) 
             return "The areas are " + std::to_string(check.over_kb) +
                    " KB over the place for Pelmors. Make some smaller. Nothing was written.";
         case InitCheck::Refusal::start_past_field:
-            return std::string("Area ") + letters[static_cast<std::size_t>(check.area)] +
+            return std::string("Area ") + area_letter(check.area) +
                    " would start at cylinder " + std::to_string(check.start_cylinder) +
                    ", past the last one an area table can hold (65535). Nothing was written.";
     }

@@ -51,7 +51,7 @@ TEST(AreaLayout, WorkedExampleHoldsToTheDigit) {
 TEST(AreaLayout, StartingGeometryHasNoPlace) {
     const AreaLayout layout = proposed_layout(geometry(8, 32, 1));
     EXPECT_EQ(0, pelmor_place(layout));
-    for (int i = 0; i < layout_area_count; ++i) {
+    for (int i = 0; i < area_count; ++i) {
         EXPECT_EQ(0u, layout.area_cylinders[static_cast<std::size_t>(i)]);
         EXPECT_EQ(0u, place_share_permille(layout, i));  // no division by the empty place
     }
