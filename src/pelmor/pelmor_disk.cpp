@@ -39,6 +39,8 @@ bool read_catalogue(const Disk& disk, int area, Catalogue& catalogue) {
     if (catalogue.sectors > 0 &&
         !disk.medium.read_sectors(area_first_sector(disk.table, disk.state, area), catalogue.sectors,
                                   catalogue.bytes.data())) {
+        // What came in before the error is not kept: nobody may take it for the catalogue.
+        std::fill(catalogue.bytes.begin(), catalogue.bytes.end(), std::uint8_t{0});
         return false;
     }
     catalogue.complete = true;

@@ -115,12 +115,15 @@ private:
 std::string export_file_name(const CatalogueEntry& entry, const std::string& extension) {
     std::size_t length = name_length;
     while (length > 1 && entry.file_name[length - 1] == ' ') --length;
+    const auto& n = entry.file_name;
     std::string name;
     bool leading_dots = true;
     for (std::size_t i = 0; i < length; ++i) {
-        unsigned char c = entry.file_name[i];
+        unsigned char c = n[i];
         leading_dots = leading_dots && c == '.';
-        name += unsafe_in_pc_name(c) || leading_dots ? '_' : static_cast<char>(c);
+        // Dots that start the name or stand in a run of two or more could climb or hide.
+        bool dot_run = c == '.' && ((i > 0 && n[i - 1] == '.') || (i + 1 < length && n[i + 1] == '.'));
+        name += unsafe_in_pc_name(c) || leading_dots || dot_run ? '_' : static_cast<char>(c);
     }
     return name + extension;
 }

@@ -3,6 +3,9 @@
 namespace retrodisk::pelmor {
 
 std::string area_row(const AreaEntry& entry, const image::ProgramState& state) {
+    // The row is a text: a zero letter byte (an area table that was never
+    // written) ends it at once and the row shows empty.
+    if (entry.letter == 0) return {};
     std::string row(1, static_cast<char>(entry.letter));
     row += ":  " + std::to_string(area_size_kb(entry, state)) + " KB";
     return row;

@@ -10,7 +10,8 @@
 
 namespace retrodisk::pelmor {
 
-// Area list row: the entry's letter byte, ":", two spaces, the size, " KB".
+// Area list row: the entry's letter byte, ":", two spaces, the size, " KB"
+// (empty when the letter byte is 0).
 std::string area_row(const AreaEntry& entry, const image::ProgramState& state);
 
 // The area a row of the area list stands for, from its first character: from
