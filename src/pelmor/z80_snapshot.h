@@ -1,0 +1,25 @@
+// A .z80 snapshot of version 1 (30-byte header, 48K RAM, maybe compressed) or
+// version 2/3 (longer header, then compressed 16K pages). Only the three pages
+// of the 48K machine's RAM are kept: page 8 at 16384, 4 at 32768, 5 at 49152.
+#pragma once
+
+#include "pelmor/zx_conversion.h"
+
+namespace retrodisk::pelmor {
+
+// The largest .z80 file the import takes.
+constexpr std::size_t max_z80_size = 49200;
+
+struct RleResult {
+    std::size_t consumed = 0;  // input bytes used
+    std::size_t produced = 0;  // output bytes written
+};
+
+// Expands .z80 run-length data (ED ED count value; any other byte, and ED with a
+// byte other than ED, as it is) into out until out is full or the input ends;
+// a run that would pass the end of out is cut there.
+RleResult expand_z80_rle(std::span<const std::uint8_t> in, std::span<std::uint8_t> out);
+
+Conversion convert_z80(std::span<const std::uint8_t> file, const ZxName& base_name);
+
+}  // namespace retrodisk::pelmor

@@ -1,0 +1,274 @@
+#include "pelmor/z80_snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include "image/byte_order.h"
+#include "pelmor/sna_snapshot.h"
+#include "unit/pelmor/zx_test_files.h"
+
+namespace retrodisk::pelmor {
+namespace {
+
+using test::Bytes;
+
+const ZxName base = padded_name("jetset");
+
+Bytes expand(const Bytes& in, std::size_t limit, RleResult* result = nullptr) {
+    Bytes out(limit, 0xCC);
+    RleResult r = expand_z80_rle(in, out);
+    if (result) *result = r;
+    out.resize(r.produced);
+    return out;
+}
+
+TEST(ExpandZ80Rle, RunsPairsAndLimits) {
+    struct Case {
+        Bytes in;
+        std::size_t limit;
+        Bytes out;
+        std::size_t consumed;
+    };
+    const Case cases[] = {
+        {{0xED, 0xED, 0x05, 0x41}, 100, Bytes(5, 0x41), 4},
+        {{0xED, 0x12}, 100, {0xED, 0x12}, 2},
+        {{0xED, 0xED, 0x00, 0x41, 0x07}, 100, {0x07}, 5},        // a run of 0 writes nothing
+        {{0x01, 0xED, 0xED, 0x05, 0x41, 0x02}, 3, {0x01, 0x41, 0x41}, 5},  // a run cut at the limit
+        {{0x01, 0xED, 0x12}, 2, {0x01, 0xED}, 3},                 // a pair cut at the limit
+        {{0x01, 0x02, 0x03}, 2, {0x01, 0x02}, 2},                 // stops at the limit
+        {{0x01, 0xED, 0xED, 0x05}, 100, {0x01}, 1},               // a run cut by the end of input
+        {{0x01, 0xED}, 100, {0x01, 0xED}, 2},                     // a lone ED at the end
+    };
+    for (const Case& c : cases) {
+        RleResult r;
+        EXPECT_EQ(c.out, expand(c.in, c.limit, &r));
+        EXPECT_EQ(c.consumed, r.consumed);
+    }
+}
+
+// The RAM pages of a .z80 of version 2 or 3, in file order: (page, data).
+std::vector<std::pair<int, Bytes>> pages_of(const Bytes& z80) {
+    std::vector<std::pair<int, Bytes>> pages;
+    std::size_t at = 32 + le16(&z80[30]);
+    while (at + 3 <= z80.size()) {
+        std::size_t length = le16(&z80[at]);
+        pages.emplace_back(z80[at + 2], Bytes(z80.begin() + static_cast<std::ptrdiff_t>(at + 3),
+                                               z80.begin() + static_cast<std::ptrdiff_t>(at + 3 + length)));
+        at += 3 + length;
+    }
+    return pages;
+}
+
+// The v3 file snapconv writes from a test .sna.
+std::optional<Bytes> z80_from_sna(const Bytes& sna) {
+    auto z80 = test::snapconv(sna, "sna", "z80");
+    if (z80 && (z80->size() < 34 || le16(&(*z80)[6]) != 0 || (*z80)[30] != 54)) return std::nullopt;
+    return z80;
+}
+
+TEST(ConvertZ80, Version3FromSnapconvMatchesTheSnaItCameFrom) {
+    const Bytes sna = test::make_sna({});
+    auto z80 = z80_from_sna(sna);
+    if (!z80) GTEST_SKIP() << "snapconv not available";
+    Conversion from_z80 = convert_z80(*z80, base);
+    Conversion from_sna = convert_sna(sna, base);
+    ASSERT_TRUE(from_z80.ok()) << static_cast<int>(from_z80.error);
+    ASSERT_TRUE(from_sna.ok());
+    // snapconv pops the PC off the stack, so both blocks sit at the same place
+    // and hold the same registers, PC included.
+    EXPECT_EQ(from_sna.file.snapshot_sp, from_z80.file.snapshot_sp);
+    EXPECT_EQ(from_sna.file.data, from_z80.file.data);
+    EXPECT_EQ(49152, from_z80.file.file_length);
+    EXPECT_EQ(16384, from_z80.file.param1);
+    EXPECT_EQ(base, from_z80.file.name);
+}
+
+TEST(ConvertZ80, Version2AndVersion1CarryTheSameSnapshot) {
+    const Bytes sna = test::make_sna({});
+    auto v3 = z80_from_sna(sna);
+    if (!v3) GTEST_SKIP() << "snapconv not available";
+    const Conversion want = convert_z80(*v3, base);
+    ASSERT_TRUE(want.ok());
+
+    // Version 2: the same pages behind a 23-byte additional header
+    Bytes v2(v3->begin(), v3->begin() + 55);
+    v2[30] = 23;
+    v2.insert(v2.end(), v3->begin() + 86, v3->end());
+    Conversion c2 = convert_z80(v2, base);
+    ASSERT_TRUE(c2.ok());
+    EXPECT_EQ(want.file.data, c2.file.data);
+
+    // Version 1, compressed: pages 8, 4, 5 in address order after a 30-byte header
+    Bytes v1(v3->begin(), v3->begin() + 30);
+    v1[6] = (*v3)[32];
+    v1[7] = (*v3)[33];
+    v1[12] |= 0x20;
+    for (int page : {8, 4, 5})
+        for (const auto& [number, data] : pages_of(*v3))
+            if (number == page) v1.insert(v1.end(), data.begin(), data.end());
+    v1.insert(v1.end(), {0x00, 0xED, 0xED, 0x00});
+    Conversion c1 = convert_z80(v1, base);
+    ASSERT_TRUE(c1.ok());
+    EXPECT_EQ(want.file.data, c1.file.data);
+    EXPECT_EQ(want.file.snapshot_sp, c1.file.snapshot_sp);
+}
+
+// A version 1 header with the given PC and SP, uncompressed unless flagged.
+Bytes v1_header(std::uint16_t pc, std::uint16_t sp, bool compressed = false) {
+    Bytes h(30);
+    h[0] = 0xA1;  // A
+    h[1] = 0xF1;  // F
+    put_le16(&h[2], 0xBC01);
+    put_le16(&h[4], 0x4811);
+    put_le16(&h[6], pc);
+    put_le16(&h[8], sp);
+    h[10] = 0x3F;
+    h[12] = compressed ? 0x20 : 0x00;
+    put_le16(&h[13], 0xDE22);
+    put_le16(&h[15], 0xBC33);
+    put_le16(&h[17], 0xDE44);
+    put_le16(&h[19], 0x4855);
+    h[21] = 0xA2;  // A'
+    h[22] = 0xF2;  // F'
+    put_le16(&h[23], 0x1166);
+    put_le16(&h[25], 0x1177);
+    h[27] = 1;
+    return h;
+}
+
+TEST(ConvertZ80, Version1HeaderFieldsMapIntoTheBlock) {
+    Bytes z80 = v1_header(0x8000, 0x9000);  // PC with low byte 0 is still version 1
+    z80.resize(30 + 49152, 0x11);
+    Conversion c = convert_z80(z80, base);
+    ASSERT_TRUE(c.ok());
+    const std::size_t b = 0x9000 - 24;
+    EXPECT_EQ(b, c.file.snapshot_sp);
+    const std::uint8_t* block = &c.file.data[b - 16384];
+    const Bytes want = {0x66, 0x11, 0x77, 0x11, 0x55, 0x48, 0x44, 0xDE, 0x33, 0xBC, 0x11, 0x48,
+                        0x22, 0xDE, 0x01, 0xBC, 0xF2, 0xA2, 0xFF, 0x3F, 0xF1, 0xA1, 0x00, 0x80};
+    EXPECT_EQ(want, Bytes(block, block + 24));
+    EXPECT_EQ('L', block[-2]);
+    EXPECT_EQ(':', block[-1]);
+    EXPECT_EQ(0x11, c.file.data[0]);
+    EXPECT_EQ(0x11, c.file.data[49151]);
+}
+
+TEST(ConvertZ80, ShortVersion1LeavesTheRestOfTheImageZero) {
+    for (bool compressed : {false, true}) {
+        Bytes z80 = v1_header(0x8000, 0x9000, compressed);
+        z80.insert(z80.end(), {0x12, 0xED, 0xED, 0x03, 0x34});
+        Conversion c = convert_z80(z80, base);
+        ASSERT_TRUE(c.ok());
+        if (compressed) {
+            EXPECT_EQ((Bytes{0x12, 0x34, 0x34, 0x34, 0x00}), Bytes(c.file.data.begin(), c.file.data.begin() + 5));
+        } else {
+            EXPECT_EQ((Bytes{0x12, 0xED, 0xED, 0x03, 0x34, 0x00}), Bytes(c.file.data.begin(), c.file.data.begin() + 6));
+        }
+        EXPECT_EQ(0, c.file.data[30000]);
+    }
+}
+
+TEST(ConvertZ80, StackLimitsAndBadFiles) {
+    auto with_sp = [](std::uint16_t sp) {
+        Bytes z80 = v1_header(0x8000, sp);
+        z80.resize(30 + 49152);
+        return z80;
+    };
+    EXPECT_EQ(ConvertError::z80_stack, convert_z80(with_sp(16409), base).error);
+    EXPECT_EQ(ConvertError::z80_stack, convert_z80(with_sp(0), base).error);
+    Conversion ok = convert_z80(with_sp(16410), base);
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(16386, ok.file.snapshot_sp);
+    EXPECT_EQ('L', ok.file.data[0]);
+
+    Bytes too_long = with_sp(0x9000);
+    too_long.resize(49201);
+    EXPECT_EQ(ConvertError::z80_too_long, convert_z80(too_long, base).error);
+    Bytes just_fits = too_long;
+    just_fits.resize(49200);
+    EXPECT_TRUE(convert_z80(just_fits, base).ok());
+
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(Bytes(29, 1), base).error);
+}
+
+// A version 2/3 file: header with additional length, then (length, page, data) blocks.
+Bytes paged(std::uint8_t extra, const std::vector<std::pair<int, Bytes>>& pages) {
+    Bytes z80 = v1_header(0, 0x9000);
+    z80.resize(32 + extra);
+    z80[30] = extra;
+    put_le16(&z80[32], 0x4321);
+    for (const auto& [page, data] : pages) {
+        z80.push_back(static_cast<std::uint8_t>(data.size()));
+        z80.push_back(static_cast<std::uint8_t>(data.size() >> 8));
+        z80.push_back(static_cast<std::uint8_t>(page));
+        z80.insert(z80.end(), data.begin(), data.end());
+    }
+    return z80;
+}
+
+TEST(ConvertZ80, PagesOfVersion2And3) {
+    // 64 runs of 255 and one of 64: a page of 16384 bytes
+    auto page_of = [](std::uint8_t value) {
+        Bytes data;
+        for (int run = 0; run < 64; ++run) data.insert(data.end(), {0xED, 0xED, 0xFF, value});
+        data.insert(data.end(), {0xED, 0xED, 0x40, value});
+        return data;
+    };
+    const Bytes fill_a = page_of(0xAA);
+    const Bytes fill_b = page_of(0xBB);
+
+    Conversion c = convert_z80(paged(54, {{5, fill_a}, {0, fill_b}, {8, fill_b}}), base);
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(0xBB, c.file.data[0]);       // page 8 at 16384
+    EXPECT_EQ(0xBB, c.file.data[16383]);
+    EXPECT_EQ(0x00, c.file.data[16384]);   // page 4 missing: zero
+    EXPECT_EQ(0xAA, c.file.data[32768]);   // page 5 at 49152
+    EXPECT_EQ(0x4321, le16(&c.file.data[c.file.snapshot_sp + 22 - 16384]));  // PC from byte 32
+
+    EXPECT_TRUE(convert_z80(paged(23, {{4, fill_a}}), base).ok());
+    EXPECT_EQ(ConvertError::z80_unknown_header, convert_z80(paged(55, {{4, fill_a}}), base).error);
+
+    // A page whose data decodes to 16384 bytes before its length is used up
+    Bytes long_page = fill_a;
+    long_page.push_back(0);
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(paged(54, {{4, long_page}}), base).error);
+    // A page cut off by the end of the file
+    Bytes cut = paged(54, {{4, fill_a}});
+    cut.resize(cut.size() - 1);
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(cut, base).error);
+    // A block header cut off
+    Bytes cut_header = paged(54, {{4, fill_a}});
+    cut_header.push_back(0x10);
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(cut_header, base).error);
+    // Pages the 48K image does not hold are skipped whole, whatever they hold
+    EXPECT_TRUE(convert_z80(paged(54, {{0, Bytes{1, 2, 3}}, {4, fill_a}}), base).ok());
+}
+
+TEST(ConvertZ80, A128KSnapshotKeepsPages8_4_5) {
+    // A 128K .sna: the 48K part holds banks 5, 2 and the paged bank (0), then
+    // PC, port 7FFD, TR-DOS flag and the other banks 1, 3, 4, 6, 7.
+    Bytes sna = test::make_sna({});
+    auto fill = [&](std::size_t at, std::uint8_t v) { std::fill_n(sna.begin() + static_cast<std::ptrdiff_t>(at), 16384, v); };
+    fill(27, 0x55);
+    fill(27 + 16384, 0x22);
+    fill(27 + 32768, 0x00);
+    sna.insert(sna.end(), {0x00, 0x80, 0x10, 0x00});  // PC 0x8000, 7FFD: bank 0, ROM 1
+    for (int bank : {1, 3, 4, 6, 7}) sna.insert(sna.end(), 16384, static_cast<std::uint8_t>(bank * 17));
+    auto z80 = test::snapconv(sna, "sna", "z80");
+    if (!z80) GTEST_SKIP() << "snapconv not available";
+    ASSERT_LT(z80->size(), 49200u);
+    // snapconv writes the 55-byte header that also keeps port 1FFD: not taken.
+    ASSERT_EQ(55, (*z80)[30]);
+    EXPECT_EQ(ConvertError::z80_unknown_header, convert_z80(*z80, base).error);
+    // The same pages behind a 54-byte header are.
+    Bytes v3 = *z80;
+    v3.erase(v3.begin() + 86);
+    v3[30] = 54;
+    Conversion c = convert_z80(v3, base);
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(0x55, c.file.data[100]);            // page 8 (bank 5)
+    EXPECT_EQ(0x11, c.file.data[16384 + 100]);    // page 4 (bank 1)
+    EXPECT_EQ(0x22, c.file.data[32768 + 100]);    // page 5 (bank 2)
+}
+
+}  // namespace
+}  // namespace retrodisk::pelmor
