@@ -1,8 +1,141 @@
 // pelmor areas, pelmor ls, pelmor export
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "pelmor/file_reference.h"
+#include "pelmor/pelmor_disk.h"
+#include "pelmor/pelmor_export.h"
+#include "pelmor/pelmor_texts.h"
 
 namespace retrodisk::cli {
+namespace {
 
-void register_pelmor_browse_commands(CLI::App&, CommandContext&) {}
+void show(CommandContext& context, const pelmor::MessageText& message) {
+    context.prompts.message_box({message.text, message.caption, ui::Icon::warning, ui::Buttons::ok});
+}
+
+// Selects MEDIUM and opens it as the browser does (for reading only); on failure
+// the reason is printed and the exit status set.
+pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& options, const char* command) {
+    pelmor::OpenedDisk opened;
+    SelectedMedium selected = select_medium(context, options);
+    if (!selected.ok) {
+        if (!context.prompts.reported_error) std::cerr << command << ": " << selected.error << '\n';
+        opened.error = pelmor::OpenedDisk::Error::cannot_open;
+        context.exit_code = exit_failed;
+        return opened;
+    }
+    opened = pelmor::open_pelmor_disk(context.state, platform::Access::read);
+    switch (opened.error) {
+        case pelmor::OpenedDisk::Error::cannot_open: show(context, pelmor::access_denied_message()); break;
+        case pelmor::OpenedDisk::Error::table_unreadable: show(context, pelmor::area_table_unread_message()); break;
+        case pelmor::OpenedDisk::Error::none: break;
+    }
+    if (opened.error != pelmor::OpenedDisk::Error::none) context.exit_code = exit_failed;
+    return opened;
+}
+
+void add_disk_options(CLI::App* command, MediumOptions& options) {
+    command->add_option("MEDIUM", options.medium, "drive:N or an image file")->required();
+    add_format_option(command, options);
+    add_chs_option(command, options);
+}
+
+std::string area_validator(const std::string& text) {
+    if (text.size() == 1 && pelmor::area_index(text[0]) >= 0) return {};
+    return "an area is one of A..Z, 0..9: " + text;
+}
+
+void register_areas(CLI::App& pelmor, CommandContext& context) {
+    static MediumOptions options;
+    auto* areas = pelmor.add_subcommand("areas", "List the 36 areas of a Pelmor disk with their sizes");
+    add_disk_options(areas, options);
+    areas->callback([&context] {
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor areas");
+        if (disk.error != pelmor::OpenedDisk::Error::none) return;
+        for (int i = 0; i < pelmor::area_count; ++i) {
+            std::cout << pelmor::area_row(pelmor::area_entry(disk.table, i), context.state) << '\n';
+        }
+    });
+}
+
+void register_ls(CLI::App& pelmor, CommandContext& context) {
+    static MediumOptions options;
+    static std::string area;
+    auto* ls = pelmor.add_subcommand("ls", "List the catalogue of one area and its used and free space");
+    add_disk_options(ls, options);
+    ls->add_option("AREA", area, "Area letter: A..Z, 0..9")->required()->check(CLI::Validator(area_validator, "AREA"));
+    ls->callback([&context] {
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor ls");
+        if (disk.error != pelmor::OpenedDisk::Error::none) return;
+        const int index = pelmor::area_index(area[0]);
+        pelmor::Catalogue catalogue;
+        if (!pelmor::read_catalogue({*disk.medium, context.state, disk.table}, index, catalogue)) {
+            show(context, pelmor::catalogue_unread_message(index));
+            context.exit_code = exit_failed;
+            return;
+        }
+        for (std::size_t k = 0; k < catalogue.used_slots(); ++k) {
+            std::cout << pelmor::catalogue_row(catalogue.slot(k)) << '\n';
+        }
+        std::cout << pelmor::space_line(pelmor::area_space(catalogue.header(), context.state)) << '\n';
+    });
+}
+
+void register_export(CLI::App& pelmor, CommandContext& context) {
+    static MediumOptions options;
+    static std::vector<std::string> files;
+    static std::string folder;
+    static bool bin = false;
+    auto* command = pelmor.add_subcommand("export", "Save files as .tap, .z80 or .bin (\"Save sel.\")");
+    add_disk_options(command, options);
+    command->add_option("FILE", files, "AREA:SLOT or AREA:NAME, in the order they are saved")->required();
+    command->add_flag("--bin", bin, "Save every file raw (\"Save bin.\")");
+    command->add_option("--to", folder, "Folder that receives the files")->required();
+    command->callback([&context] {
+        if (!std::filesystem::is_directory(folder)) {
+            std::cerr << "pelmor export: not a folder: " << folder << '\n';
+            context.exit_code = exit_failed;
+            return;
+        }
+        for (const auto& file : files) {
+            if (pelmor::reference_area(file) < 0) {
+                std::cerr << "pelmor export: " << file << ": name a file as AREA:SLOT or AREA:NAME\n";
+                context.exit_code = exit_usage;
+                return;
+            }
+        }
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor export");
+        if (disk.error != pelmor::OpenedDisk::Error::none) return;
+        pelmor::Disk access{*disk.medium, context.state, disk.table};
+        std::vector<pelmor::ExportItem> items;
+        pelmor::Catalogue catalogue;
+        for (const auto& file : files) {
+            std::string error;
+            auto found = pelmor::resolve_file_reference(access, file, catalogue, error);
+            if (!found) {
+                std::cerr << "pelmor export: " << error << '\n';
+                context.exit_code = exit_failed;
+                return;
+            }
+            items.push_back({found->area, found->slot});
+        }
+        pelmor::ExportCounts counts = pelmor::export_files(
+            access, items, bin, folder, [&context](const pelmor::MessageText& message) { show(context, message); });
+        std::cout << pelmor::export_summary(counts.tape_files, counts.other_files) << '\n';
+        context.finish(!context.prompts.reported_error);
+    });
+}
+
+}  // namespace
+
+void register_pelmor_browse_commands(CLI::App& pelmor, CommandContext& context) {
+    register_areas(pelmor, context);
+    register_ls(pelmor, context);
+    register_export(pelmor, context);
+}
 
 }  // namespace retrodisk::cli

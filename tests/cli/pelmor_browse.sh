@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# pelmor areas, ls and export on Pelmor disks of both layouts, with and without
+# big sectors, as RAW, HDF and HDF 256 files and as drives; exported tapes are
+# checked with tzxlist and snapshots with snapdump.
+set -u
+. "$TESTS_DIR/support/cli_lib.sh"
+command -v tzxlist >/dev/null && command -v snapdump >/dev/null || { echo "fuse-emulator-utils missing"; exit 77; }
+python3 "$TESTS_DIR/support/make_pelmor_disk.py" "$work"
+
+# form: how the disk is reached; disk file form; --format given
+declare -A disk_form=([raw]=raw [hdf]=hdf [hdf256]=hdf256 [drive8]=drive8 [drive16]=raw)
+declare -A format=([raw]=raw [hdf]=hdf [hdf256]=hdf256 [drive8]=raw [drive16]=raw)
+
+for form in raw hdf hdf256 drive8 drive16; do
+  for big in "" --big; do
+    name="$form${big:+ big}"
+    img="$work/${disk_form[$form]}${big:+-big}.img"
+    medium=$img
+    drives=""
+    case $form in drive*) medium=drive:0; drives=$img ;; esac
+    run() { RETRODISK_DRIVES="$drives" "$CLI" pelmor "$1" "$medium" "${@:2}" --format "${format[$form]}" --chs 4,2,50; }
+    eight=no; case $form in hdf256|drive8) eight=yes ;; esac
+
+    # The area rows
+    if [ -n "$big" ]; then a="A:  60 KB"; b="B:  10 KB"
+    elif [ $eight = yes ]; then a="A:  57 KB"; b="B:  2 KB"
+    else a="A:  115 KB"; b="B:  5 KB"; fi
+    expect_eq "$name areas" "$a|$b" "$(run areas | head -2 | paste -sd'|')"
+    expect_eq "$name 36 rows" 36 "$(run areas | wc -l)"
+
+    # The catalogue rows and the space line
+    if [ -n "$big" ]; then space="Used: 56 KB, Free: 3 KB"
+    elif [ $eight = yes ]; then space="Used: 55 KB, Free: 1 KB"
+    else space="Used: 55 KB, Free: 58 KB"; fi
+    expect_eq "$name ls" "SCREEN           C 16384,6912
+run me           B 10   ,300
+SNAP             C 16384,49152
+$space" "$(run ls A)"
+    expect_eq "$name empty area" "Used: 0 KB, Free: 4 KB" "$(run ls B | sed 's/Free: [0-9]* KB/Free: 4 KB/')"
+
+    # Export: two tape files and a snapshot
+    out="$work/out$form$big"; mkdir -p "$out"
+    expect_eq "$name export" "1 TAP, 1 Z80/bin file saved." "$(run export A:0 "A:run me" A:SNAP --to "$out")"
+    expect_eq "$name export files" "SCREEN.tap SNAP.z80" "$(ls "$out" | paste -sd' ')"
+    tape=$(tzxlist "$out/SCREEN.tap")
+    expect_eq "$name tape checksums" "4" "$(printf '%s\n' "$tape" | grep -c '(PASS)')"
+    expect_contains "$name tape code header" 'Bytes: "SCREEN    " SCREEN$  16384, 6912' "$tape"
+    expect_contains "$name tape program header" 'Program: "run me    " LINE 10' "$tape"
+    expect_eq "$name snapshot registers" "PC:  0x2726|SP:  0x5B18|AF:  0x2524|AF': 0x2120|BC:  0x1F1E|BC': 0x1918|DE:  0x1D1C|DE': 0x1716|HL:  0x1B1A|HL': 0x1514|IX:  0x1312|IY:  0x1110|I:   0x3F|R:   0x37|IFF1:   1|IFF2:   1|IM:     1" \
+      "$(snapdump "$out/SNAP.z80" | grep -E '^(PC|SP|AF|AF'"'"'|BC|BC'"'"'|DE|DE'"'"'|HL|HL'"'"'|IX|IY|I|R|IFF1|IFF2|IM):' | paste -sd'|')"
+
+    # --bin: the raw files; the snapshot's is its 48 KB RAM image
+    bin="$work/bin$form$big"; mkdir -p "$bin"
+    expect_eq "$name export --bin" "0 TAP, 3 Z80/bin file saved." "$(run export A:0 A:1 A:2 --bin --to "$bin")"
+    expect_eq "$name bin sizes" "6912 300 49152" \
+      "$(stat -c %s "$bin/SCREEN.bin" "$bin/run me.bin" "$bin/SNAP.bin" | paste -sd' ')"
+    expect_eq "$name bin snapshot is the z80's memory" "$(tail -c 49152 "$out/SNAP.z80" | sha1sum)" \
+      "$(sha1sum < "$bin/SNAP.bin")"
+    expect_eq "$name bin data" "$(sha1sum < "$work/screen.bin")" "$(sha1sum < "$bin/SCREEN.bin")"
+  done
+done
+
+# Errors: usage, a missing medium, a missing file, an output that cannot be written
+img="$work/raw.img"
+"$CLI" pelmor ls "$img" Q1 --chs 4,2,50 >/dev/null 2>&1; expect_eq "bad area is usage" 2 $?
+"$CLI" pelmor ls "$work/none.img" A >/dev/null 2>&1; expect_eq "missing medium" 1 $?
+err=$("$CLI" pelmor export "$img" A:GONE --chs 4,2,50 --to "$work" 2>&1 >/dev/null); rc=$?
+expect_eq "missing file" 1 $rc
+expect_contains "missing file named" "A:GONE: no such file in area A" "$err"
+"$CLI" pelmor export "$img" A:7 --chs 4,2,50 --to "$work" >/dev/null 2>&1; expect_eq "slot past the files" 1 $?
+"$CLI" pelmor export "$img" GAME --chs 4,2,50 --to "$work" >/dev/null 2>&1; expect_eq "malformed file" 2 $?
+blocked="$work/blocked"; mkdir -p "$blocked/SCREEN.tap"
+out=$("$CLI" pelmor export "$img" A:0 A:2 --chs 4,2,50 --to "$blocked" 2>"$work/err"); rc=$?
+expect_eq "blocked export goes on" "0 TAP, 1 Z80/bin file saved." "$out"
+expect_eq "blocked export message" "Save error: Cannot write SCREEN.tap!" "$(cat "$work/err")"
+expect_eq "blocked export fails" 1 $rc
+# A catalogue past the end of the medium is reported, not listed
+err=$("$CLI" pelmor ls "$img" C --chs 4,20,50 2>&1 >/dev/null); rc=$?
+expect_eq "unread catalogue fails" 1 $rc
+expect_eq "unread catalogue message" "Read error: Catalogue of area C not read!" "$err"
+finish
