@@ -182,8 +182,10 @@ ImageOpen open_image_file(ProgramState& state, const std::string& path) {
         state.sectors_per_track = info.sectors_per_track;
         state.medium_sectors = info.sectors;
         if (info.data_offset > 128) {
-            std::fill(bytes.begin(), bytes.end(), 0);
-            storage->read_at(0, bytes.data(), static_cast<std::size_t>(info.data_offset) + 512);
+            // The header places sector 0 anywhere up to 64 KiB into the file.
+            const std::size_t needed = static_cast<std::size_t>(info.data_offset) + 512;
+            bytes.assign(std::max(bytes.size(), needed), 0);
+            storage->read_at(0, bytes.data(), needed);
         }
     } else {
         state.header_offset = 0;

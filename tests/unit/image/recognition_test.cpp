@@ -171,6 +171,28 @@ TEST_F(ImageRecognition, FileTestsInOrder) {
     }
 }
 
+TEST_F(ImageRecognition, RevisionHeaderPlacesSectorZeroFarIntoTheFile) {
+    // Data offsets up to 64 KiB are honoured without reading past the buffer.
+    for (std::uint16_t offset : {std::uint16_t{1024}, std::uint16_t{0x8000}, std::uint16_t{0xFFFF}}) {
+        HdfHeader h = fill_hdf_header(hdf, 32, 8, 10);
+        h[7] = 0x11;
+        h[9] = static_cast<std::uint8_t>(offset & 0xFF);
+        h[10] = static_cast<std::uint8_t>(offset >> 8);
+        Sector bytes(h.begin(), h.end());
+        bytes.resize(offset);
+        Sector first = pelmor_16bit(false);
+        bytes.insert(bytes.end(), first.begin(), first.end());
+        std::string path = dir.file("far.hdf");
+        test::write_file(path, bytes);
+        ProgramState state;
+        state.image_format = hdf;
+        auto opened = open_image_file(state, path);
+        EXPECT_EQ("Pelmor DoS 16-bit", opened.recognition.holds) << offset;
+        EXPECT_EQ(offset, state.header_offset);
+        EXPECT_EQ(1u, state.medium_sectors);
+    }
+}
+
 TEST_F(ImageRecognition, ShortFileReadsZerosBeyondItsEnd) {
     ProgramState state;
     // A long earlier file must leave nothing behind for a short one.
