@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Rebuilds the seed inputs of the harnesses from small files made by the peer
+# tools (parted, sfdisk, mkfs.fat, fuse-emulator-utils). Findings kept in the
+# corpus folders are left alone. Usage: fuzz/make_seeds.sh [harness...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export PATH="$PATH:/usr/sbin:/sbin"
+
+seed() {  # seed HARNESS NAME  (input on stdin)
+  mkdir -p "$here/corpus/$1"
+  cat > "$here/corpus/$1/seed-$2"
+}
+sector() { dd if="$1" bs=512 skip="${2:-0}" count="${3:-1}" status=none; }
+# HDF header (rev 1.0 or 1.1 with the data offset) in front of stdin.
+hdf() {  # hdf HALVED OFFSET
+  python3 -c '
+import sys
+halved, offset = int(sys.argv[1]), int(sys.argv[2])
+h = bytearray(128)
+h[0:7] = b"RS-IDE\x1a"; h[7] = 0x11 if offset != 128 else 0x10; h[8] = halved
+h[9] = offset & 255; h[10] = offset >> 8
+h[24] = 0xE8; h[25] = 3; h[28] = 16; h[34] = 63
+sys.stdout.buffer.write(bytes(h) + bytes(max(0, offset - 128)) + sys.stdin.buffer.read())' "$1" "$2"
+}
+halve() { python3 -c 'import sys; sys.stdout.buffer.write(sys.stdin.buffer.read()[0::2])'; }
+swap() { python3 -c '
+import sys
+b = bytearray(sys.stdin.buffer.read()); b[0::2], b[1::2] = b[1::2], b[0::2]
+sys.stdout.buffer.write(bytes(b))'; }
+pelmor() {  # an area table: letters A, B, C every STEP bytes
+  python3 -c '
+import sys
+step = int(sys.argv[1]); s = bytearray(512)
+for i, c in enumerate(b"ABC"): s[i * step] = c
+if step == 6: s[0xDE:0xE2] = b"JRBS"
+else: s[0x1C0] = ord("B"); s[0x1C2] = ord("S")
+sys.stdout.buffer.write(bytes(s))' "$1"
+}
+plusidedos() {  # the PLUSIDEDOS table, spread over even bytes when $1 = 2
+  python3 -c '
+import sys
+f = int(sys.argv[1]); s = bytearray(512); t = b"PLUSIDEDOS      " + bytes(16) + bytes([0xE8, 3, 16, 63])
+for i, c in enumerate(t): s[i * f] = c
+sys.stdout.buffer.write(bytes(s))' "$1"
+}
+
+# Small disks made by the peer tools.
+truncate -s 64K atari.img
+parted -s atari.img unit s mklabel atari mkpart primary fat16 2 5 mkpart primary fat16 6 9 \
+  mkpart extended 10 30 mkpart logical fat16 12 14 mkpart logical fat16 16 19 \
+  mkpart logical fat16 21 24 2>/dev/null
+truncate -s 64K mbr.img
+printf 'label: dos\nstart=1, size=20, type=6\nstart=21, size=100, type=5\nstart=23, size=30, type=6\nstart=60, size=40, type=e\n' \
+  | sfdisk -q mbr.img >/dev/null
+truncate -s 4M fat16.img
+mkfs.fat -F 16 -s 1 -n SEED fat16.img >/dev/null
+
+all=("$@")
+pick() { local h=$1; [ ${#all[@]} -eq 0 ] && return 0; for a in "${all[@]}"; do [ "$a" = "$h" ] && return 0; done; return 1; }
+
+if pick hdf_header; then
+  # five bytes of file size (big-endian), then the header
+  { printf '\x00\x00\x03\xe8\x80'; printf '' | hdf 1 128; } | seed hdf_header halved
+  { printf '\x00\x00\x07\xd0\x80'; printf '' | hdf 0 128; } | seed hdf_header full
+  { printf '\x00\x00\x00\x10\x00'; printf '' | hdf 0 512 | head -c 128; } | seed hdf_header rev11
+  { printf '\xff\xff\xff\xff\xff'; printf '' | hdf 1 65535 | head -c 128; } | seed hdf_header rev11-far
+fi
+
+if pick recognition_drive; then
+  sector atari.img | seed recognition_drive atari
+  sector atari.img | swap | seed recognition_drive atari-swapped
+  sector mbr.img | seed recognition_drive mbr
+  sector fat16.img | seed recognition_drive fat16
+  plusidedos 1 | seed recognition_drive plusidedos
+  plusidedos 2 | seed recognition_drive plusidedos-8bit
+  pelmor 12 | seed recognition_drive pelmor
+  { pelmor 6 | head -c 256 | python3 -c '
+import sys; b = sys.stdin.buffer.read(); o = bytearray(512); o[0::2] = b
+sys.stdout.buffer.write(bytes(o))'; } | seed recognition_drive pelmor-8bit
+fi
+
+if pick recognition_image; then
+  # first byte: 0 RAW, 1 HDF, 2 HDF 256; then the file
+  { printf '\x00'; sector atari.img 0 3; } | seed recognition_image raw-atari
+  { printf '\x00'; sector fat16.img 0 2; } | seed recognition_image raw-fat16
+  { printf '\x01'; sector mbr.img 0 2 | hdf 0 128; } | seed recognition_image hdf-mbr
+  { printf '\x02'; plusidedos 1 | halve | hdf 1 128; } | seed recognition_image hdf256-plusidedos
+  { printf '\x02'; pelmor 6 | head -c 256 | hdf 1 128; } | seed recognition_image hdf256-pelmor
+  { printf '\x01'; pelmor 12 | hdf 0 1024; } | seed recognition_image hdf-rev11-pelmor
+fi
+
+if pick atari_fallback; then
+  sector atari.img 0 24 | seed atari_fallback parted-atari-chain
+  sector atari.img 0 1 | seed atari_fallback parted-atari-root
+fi
