@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs one harness of a fuzz build for a while at low priority and appends its
+# figures to build-fuzz/fuzz-log.tsv.
+# Usage: fuzz/run.sh HARNESS SECONDS [BUILD_DIR]   (HARNESS without "_fuzz")
+# A fuzz build: CXX=clang++ cmake -S . -B build-fuzz -DRETRODISK_FUZZ=ON \
+#   -DRETRODISK_TESTS=OFF -DRETRODISK_GUI=OFF && cmake --build build-fuzz --target HARNESS_fuzz
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+name=$1
+seconds=$2
+build=${3:-$here/../build-fuzz}
+work="$build/fuzz-work/$name"
+mkdir -p "$work/corpus" "$work/findings"
+log="$work/run-$(date -u +%Y%m%dT%H%M%S).log"
+# The working corpus grows outside the repository; the seeds and findings in
+# fuzz/corpus are read only.
+nice -n 19 "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+  -rss_limit_mb=1024 -timeout=10 -artifact_prefix="$work/findings/" \
+  "$work/corpus" "$here/corpus/$name" > "$log" 2>&1 && status=clean || status=FINDING
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$seconds" "${runs:-?}" "${rate:-?}" "$status" \
+  | tee -a "$build/fuzz-log.tsv"
