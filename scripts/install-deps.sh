@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, only those missing.
 set -euo pipefail
-packages=(build-essential cmake pkg-config libcli11-dev qt6-base-dev libgl-dev libgtest-dev libgmock-dev)
+# qt6-qpa-plugins holds the display and offscreen platforms; the fonts are those the windows use.
+packages=(build-essential cmake pkg-config libcli11-dev qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev
+          fonts-dejavu-core)
 if [ "${1:-}" = "--test" ]; then
   packages+=(mtools dosfstools parted fdisk fuse-emulator-utils xvfb xauth libbenchmark-dev
              clang libclang-rt-14-dev util-linux)

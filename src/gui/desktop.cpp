@@ -1,0 +1,46 @@
+#include "gui/desktop.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "gui/pictures.h"
+
+namespace retrodisk::gui {
+
+Desktop::Desktop(ui::Prompts* prompts)
+    : prompts_(prompts ? *prompts : qt_prompts_),
+      window_(std::make_unique<QtWindow>(frame_, window_template(ui::DialogTemplate::main_window))),
+      ui_{*window_, prompts_, activity_, dialogs_} {
+    frame_.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    frame_.setWindowIcon(program_icon());
+    activity_.set_progress_bar(window_->progress_bar());
+    dialogs_.set_owner(&frame_);
+    window_->set_command_sink([this](int id, int code) { command(id, code); });
+}
+
+void Desktop::start() {
+    controller_.init(ui_);
+    activity_.arrow_cursor();
+    // Centred on the screen, as the window opens.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect desk = screen->availableGeometry();
+        frame_.move(desk.x() + (desk.width() - frame_.width()) / 2, desk.y() + (desk.height() - frame_.height()) / 2);
+    }
+    frame_.show();
+}
+
+void Desktop::open_image_path(const std::string& path) {
+    controller_.open_image_path(ui_, path);
+}
+
+void Desktop::command(int id, int code) {
+    if (controller_.command(ui_, id, code)) {
+        quit_ = true;
+        frame_.hide();
+        QCoreApplication::exit(0);
+    }
+    activity_.arrow_cursor();
+}
+
+}  // namespace retrodisk::gui

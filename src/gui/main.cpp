@@ -1,0 +1,20 @@
+// retrodisk: the desktop program. `retrodisk IMAGE` opens IMAGE at start.
+#include <QApplication>
+#include <QFile>
+
+#include "gui/desktop.h"
+#include "gui/pictures.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("retrodisk");
+    QApplication::setApplicationVersion(RETRODISK_VERSION);
+    QApplication::setWindowIcon(retrodisk::gui::program_icon());
+    QApplication::setDesktopFileName("retrodisk");
+    retrodisk::gui::Desktop desktop;
+    desktop.start();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1) desktop.open_image_path(QFile::encodeName(arguments.at(1)).toStdString());
+    if (desktop.quit_requested()) return 0;
+    return QApplication::exec();
+}
