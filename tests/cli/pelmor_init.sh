@@ -4,7 +4,7 @@
 # and loop devices, read back byte by byte and through the browser.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
-command -v python3 >/dev/null || { echo "python3 missing"; exit 77; }
+py=$(command -v /usr/bin/python3 || command -v python3) || { echo "python3 missing"; exit 77; }
 
 # The layout recomputed from the share table, printed as `pelmor layout` prints it.
 cat > "$work/oracle.py" <<'EOF'
@@ -48,10 +48,17 @@ def text(s, h, c, eight, big, data_at):
     return "\n".join(out)
 
 if __name__ == "__main__":
-    s, h, c, eight, big, data_at = map(int, sys.argv[1:7])
-    print(text(s, h, c, eight == 1, big == 1, data_at))
+    # Each argument "S H C EIGHT BIG DATA_AT" gives one layout; several are written
+    # to files named after their position, one alone goes to standard output.
+    cases = [list(map(int, a.split())) for a in sys.argv[1:]]
+    if len(cases) == 1:
+        s, h, c, eight, big, data_at = cases[0]
+        print(text(s, h, c, eight == 1, big == 1, data_at))
+    for n, (s, h, c, eight, big, data_at) in enumerate(cases if len(cases) > 1 else []):
+        with open("expected.%d" % n, "w") as out:
+            out.write(text(s, h, c, eight == 1, big == 1, data_at) + "\n")
 EOF
-oracle() { python3 "$work/oracle.py" "$@"; }
+oracle() { "$py" "$work/oracle.py" "$*"; }
 
 # The worked example, to the digit.
 out=$("$CLI" pelmor layout --chs 63,16,1000)
@@ -62,18 +69,20 @@ expect_eq "example totals" "total: 504000 KB|place: 503496 KB|sizes: 502992|free
   "$(echo "$out" | tail -4 | paste -sd'|')"
 
 # Other geometries, both layouts, with and without big sectors and a later data start.
+cases=()
 for geo in 63,16,1000 17,4,615 32,8,1 63,255,1024 1,243,50 63,15,16383 32,2,977 9,1,30000 0,16,100; do
-  IFS=, read -r s h c <<<"$geo"
-  for fmt in raw hdf256; do
-    eight=0; [ "$fmt" = hdf256 ] && eight=1
-    for big in 0 1; do
-      for at in 1 7; do
-        flags=(--chs "$geo" --format "$fmt" --data-at "$at"); [ "$big" = 1 ] && flags+=(--big-sectors)
-        expect_eq "layout $geo $fmt big=$big at=$at" "$(oracle "$s" "$h" "$c" "$eight" "$big" "$at")" \
-          "$("$CLI" pelmor layout "${flags[@]}")"
-      done
-    done
-  done
+  for fmt in 0 1; do for big in 0 1; do for at in 1 7; do
+    cases+=("${geo//,/ } $fmt $big $at")
+  done; done; done
+done
+(cd "$work" && "$py" oracle.py "${cases[@]}")
+n=0
+for case in "${cases[@]}"; do
+  read -r s h c eight big at <<<"$case"
+  flags=(--chs "$s,$h,$c" --data-at "$at"); [ "$eight" = 1 ] && flags+=(--format hdf256)
+  [ "$big" = 1 ] && flags+=(--big-sectors)
+  expect_eq "layout $case" "$(cat "$work/expected.$n")" "$("$CLI" pelmor layout "${flags[@]}")"
+  n=$((n + 1))
 done
 expect_eq "data at 257 is 1" "$(oracle 63 16 1000 0 0 1)" "$("$CLI" pelmor layout --chs 63,16,1000 --data-at 257)"
 expect_eq "data at 0 is 1" "$(oracle 63 16 1000 0 0 1)" "$("$CLI" pelmor layout --chs 63,16,1000 --data-at 0)"
@@ -136,8 +145,8 @@ EOF
 expect_disk() {  # NAME FILE BASE SECTOR STEP S H C EIGHT BIG
   local per_cyl=$(($6 * $7))
   [ "${10}" = 1 ] && per_cyl=256
-  expect_eq "$1" "$(python3 "$work/expect.py" "$work" "$6" "$7" "$8" "$9" "${10}")" \
-    "$(python3 "$work/decode.py" "$2" "$3" "$4" "$5" "$per_cyl")"
+  expect_eq "$1" "$("$py" "$work/expect.py" "$work" "$6" "$7" "$8" "$9" "${10}")" \
+    "$("$py" "$work/decode.py" "$2" "$3" "$4" "$5" "$per_cyl")"
 }
 hdf_file() {  # FILE HALVED SIZE
   { printf 'RS-IDE\x1a\x10'; printf "\\x$2"; printf '\x80\x00'; head -c 117 /dev/zero; } > "$1"
@@ -197,7 +206,7 @@ f="$work/drive.img"; truncate -s $((17 * 4 * 615 * 512)) "$f"
 RETRODISK_DRIVES="$f" "$CLI" pelmor init drive:0 --format hdf256 --chs 17,4,615 --big-sectors --yes >/dev/null
 expect_eq "8-bit drive init" 0 $?
 expect_disk "8-bit drive disk" "$f" 0 256 2 17 4 615 1 1
-expect_eq "odd bytes carry nothing" 0 "$(python3 -c "d=open('$f','rb').read(512); print(sum(d[1::2]))")"
+expect_eq "odd bytes carry nothing" 0 "$("$py" -c "d=open('$f','rb').read(512); print(sum(d[1::2]))")"
 expect_contains "8-bit drive recognised" "Pelmor DoS 8-bit BigSect." "$(RETRODISK_DRIVES="$f" "$CLI" identify drive:0)"
 
 # Refusals: nothing is written
