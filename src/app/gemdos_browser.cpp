@@ -1,7 +1,58 @@
+#include "app/gemdos_browser.h"
+
+#include "app/gemdos_browser_ids.h"
+#include "app/gemdos_partition_side.h"
 #include "app/main_window.h"
 
 namespace retrodisk::app {
 
-void run_gemdos_browser(ui::Ui&, image::ProgramState&) {}
+namespace ids = gemdos_ids;
+
+bool GemdosBrowser::open(ui::Ui& ui) { return open_browser_handle(ui, session_); }
+
+void GemdosBrowser::init(ui::Ui& ui) {
+    if (!session_.medium && !open(ui)) return;
+    list_root_partitions(ui, session_);
+}
+
+void GemdosBrowser::choose_partition(ui::Ui& ui, int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= session_.partitions.size()) return;
+    session_.selected_partition = row;
+    file_side_.open_partition(ui, session_);
+}
+
+bool GemdosBrowser::command(ui::Ui& ui, int id, int code) {
+    switch (id) {
+        case ids::cancel:
+        case ids::close:
+            session_.medium.reset();
+            return true;
+        case ids::partition_list:
+            if (code == 1) choose_partition(ui, ui.window.list_caret(ids::partition_list));
+            return false;
+        case ids::partitions_label:
+            extract_selected_partition(ui, session_);
+            return false;
+        case ids::seek:
+            seek_lost_partitions(ui, session_);
+            return false;
+        case ids::write_pt:
+            write_table_from_scan(ui, session_);
+            return false;
+        case ids::pt_from_file:
+            restore_table_from_file(ui, session_);
+            return false;
+        default:
+            break;
+    }
+    if (session_.medium && file_side_.handles(id)) file_side_.command(ui, session_, id, code);
+    return false;
+}
+
+void run_gemdos_browser(ui::Ui& ui, image::ProgramState& state) {
+    GemdosBrowser browser(state);
+    if (!browser.open(ui)) return;
+    ui.dialogs.run_modal(ui::DialogTemplate::gemdos_browser, browser);
+}
 
 }  // namespace retrodisk::app

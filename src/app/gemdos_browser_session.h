@@ -1,12 +1,14 @@
 // What the two sides of the GemDos browser share while the dialog is open: the
-// program state, the browser's own handle on the selected medium, and the
-// partition list (row k of list 304 is partitions[k]).
+// program state, the browser's own handle on the selected medium, sector 0 and
+// the partition list (row k of list 304 is partitions[k]).
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "gemdos/partition.h"
+#include "gemdos/partition_seek.h"
+#include "gemdos/partition_table.h"
 #include "image/medium.h"
 #include "image/program_state.h"
 
@@ -15,9 +17,17 @@ namespace retrodisk::app {
 struct GemdosBrowserSession {
     explicit GemdosBrowserSession(image::ProgramState& program) : state(program) {}
     image::ProgramState& state;
-    std::unique_ptr<image::Medium> medium;      // open while the dialog is open
+    // Open while the dialog is open. Its layout reads 512-byte sectors as stored
+    // (after an HDF header, never swapped): whoever reads logical data swaps per
+    // state.medium_swapped, and a side that changes the layout puts it back.
+    std::unique_ptr<image::Medium> medium;
+    gemdos::Sector root_sector{};               // sector 0 in logical byte order
     std::vector<gemdos::Partition> partitions;  // the partition list
     int selected_partition = -1;
+    gemdos::SeekResults seek_results{};         // the last scan of this opening
+    // List 302 shows the scan's rows, not directory entries: commands that act on
+    // selected rows (Open Dir, Extract) do nothing until a directory is listed again.
+    bool scan_rows_shown = false;
 };
 
 }  // namespace retrodisk::app

@@ -1,0 +1,68 @@
+#include "gemdos/partition_repair.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gemdos/browser_medium.h"
+#include "image/byte_order.h"
+#include "image/byte_swap.h"
+
+namespace retrodisk::gemdos {
+namespace {
+
+void put_atari_entry(Sector& root, int i, const char* id, std::uint32_t first, std::uint32_t count) {
+    std::uint8_t* entry = &root[0x1C6 + 12 * static_cast<std::size_t>(i)];
+    entry[0] = 0x01;
+    std::memcpy(entry + 1, id, 3);
+    put_be32(entry + 4, first);
+    put_be32(entry + 8, count);
+}
+
+bool backup_saved(image::Storage& backup, const Sector& root) {
+    if (backup.write_at(0, root.data(), root.size()) != root.size()) return false;
+    Sector check{};
+    return backup.read_at(0, check.data(), check.size()) == check.size() && check == root;
+}
+
+}  // namespace
+
+int build_atari_table(Sector& root, const SeekResults& results) {
+    int written = 0;
+    for (int i = 0; i < 4 && results[static_cast<std::size_t>(i)].start != 0; ++i) {
+        const SeekResult& found = results[static_cast<std::size_t>(i)];
+        ++written;
+        if (found.extended) {
+            put_atari_entry(root, i, "XGM", found.start - 1, found.size);
+            break;
+        }
+        put_atari_entry(root, i, "GEM", found.start, found.size);
+    }
+    return written;
+}
+
+RootWrite write_partition_table(image::Medium& medium, Sector& root, bool medium_swapped,
+                                const SeekResults& results, image::Storage& backup) {
+    if (!backup_saved(backup, root)) return RootWrite::backup_failed;
+    Sector table = root;
+    if (build_atari_table(table, results) == 0) return RootWrite::nothing_to_write;
+    if (!write_root_sector(medium, table, medium_swapped)) return RootWrite::write_failed;
+    root = table;
+    return RootWrite::written;
+}
+
+RootRestore restore_partition_table(image::Medium& medium, Sector& root, bool medium_swapped,
+                                    const std::vector<std::uint8_t>& saved) {
+    RootRestore result;
+    Sector logical = root;
+    std::copy_n(saved.begin(), std::min(saved.size(), logical.size()), logical.begin());
+    if (!write_root_sector(medium, logical, medium_swapped)) return result;
+    result.written = true;
+    Sector stored = logical;
+    if (medium_swapped) image::swap_words_in_place(stored.data(), stored.size());
+    result.classified = classify_root_sector(stored);
+    root = stored;
+    if (result.classified.swapped) image::swap_words_in_place(root.data(), root.size());
+    return result;
+}
+
+}  // namespace retrodisk::gemdos
