@@ -17,17 +17,15 @@ namespace retrodisk::app {
 struct GemdosBrowserSession {
     explicit GemdosBrowserSession(image::ProgramState& program) : state(program) {}
     image::ProgramState& state;
-    // Open while the dialog is open. Its layout reads 512-byte sectors as stored
-    // (after an HDF header, never swapped): whoever reads logical data swaps per
-    // state.medium_swapped, and a side that changes the layout puts it back.
+    // Open while the dialog is open: gemdos::browser_layout(state), that is
+    // sectors after an HDF header in logical byte order (swapped per
+    // state.medium_swapped). The partition side reads sectors as stored through
+    // gemdos::StoredSectors, which puts the layout back.
     std::unique_ptr<image::Medium> medium;
     gemdos::Sector root_sector{};               // sector 0 in logical byte order
     std::vector<gemdos::Partition> partitions;  // the partition list
     int selected_partition = -1;
     gemdos::SeekResults seek_results{};         // the last scan of this opening
-    // List 302 shows the scan's rows, not directory entries: commands that act on
-    // selected rows (Open Dir, Extract) do nothing until a directory is listed again.
-    bool scan_rows_shown = false;
 };
 
 }  // namespace retrodisk::app

@@ -66,7 +66,6 @@ void list_root_partitions(ui::Ui& ui, GemdosBrowserSession& session) {
 gemdos::SeekOutcome seek_lost_partitions(ui::Ui& ui, GemdosBrowserSession& session) {
     auto& w = ui.window;
     w.list_reset(ids::file_list);
-    session.scan_rows_shown = true;
     session.seek_results = {};
     ui.activity.wait_cursor();
     gemdos::SeekWatch watch;
@@ -123,6 +122,7 @@ ActionResult restore_table_from_file(ui::Ui& ui, GemdosBrowserSession& session) 
     }
     session.state.medium_type = restored.classified.medium_type;
     session.state.medium_swapped = restored.classified.swapped;
+    session.medium->set_layout(gemdos::browser_layout(session.state));
     show_partitions(ui.window, session, true);
     return ActionResult::done;
 }

@@ -9,6 +9,7 @@ image::SectorLayout browser_layout(const image::ProgramState& state) {
     if (!state.drive_selected() && state.header_offset > 0) {
         layout.base_offset = static_cast<std::uint64_t>(state.header_offset);
     }
+    layout.swapped = state.medium_swapped;
     return layout;
 }
 
@@ -16,9 +17,13 @@ std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& st
     return image::open_selected_medium(state, platform::Access::read_write, browser_layout(state));
 }
 
-bool read_root_sector(image::Medium& medium, Sector& root) { return medium.read_sectors(0, 1, root.data()); }
+bool read_root_sector(image::Medium& medium, Sector& root) {
+    StoredSectors stored(medium);
+    return medium.read_sectors(0, 1, root.data());
+}
 
 bool write_root_sector(image::Medium& medium, const Sector& logical, bool medium_swapped) {
+    StoredSectors as_stored(medium);
     Sector stored = logical;
     if (medium_swapped) image::swap_words_in_place(stored.data(), stored.size());
     return medium.write_sectors(0, 1, stored.data());

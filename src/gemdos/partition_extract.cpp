@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gemdos/browser_medium.h"
 #include "image/byte_swap.h"
 #include "image/transfer_constants.h"
 
@@ -11,6 +12,7 @@ namespace retrodisk::gemdos {
 ExtractOutcome extract_partition(image::Medium& medium, const Partition& partition, bool swap_bytes,
                                  image::Storage& out) {
     ExtractOutcome outcome;
+    StoredSectors stored(medium);
     std::vector<std::uint8_t> chunk(std::size_t{image::chunk_sectors} * 512);
     for (std::uint32_t done = 0; done < partition.sector_count;) {
         std::uint32_t n = std::min(partition.sector_count - done, image::chunk_sectors);

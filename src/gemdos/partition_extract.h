@@ -1,5 +1,5 @@
-// Copying one partition of the medium into an image file, optionally with the
-// two bytes of every word exchanged.
+// Copying one partition of the medium, as stored, into an image file,
+// optionally with the two bytes of every word exchanged.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gemdos/browser_medium.h"
 #include "image/byte_order.h"
 
 namespace retrodisk::gemdos {
@@ -65,6 +66,7 @@ std::string seek_row_text(const SeekResult& found) {
 
 SeekOutcome seek_partitions(image::Medium& medium, std::uint32_t sector_count, const SeekWatch& watch) {
     SeekOutcome outcome;
+    StoredSectors stored(medium);
     BlockReader reader(medium);
     std::string progress_text = ":";
     std::uint64_t marks = 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <set>
 
+#include "gemdos/browser_medium.h"
 #include "image/byte_order.h"
 #include "image/byte_swap.h"
 
@@ -150,6 +151,7 @@ RootClass classify_root_sector(const Sector& root) {
 }
 
 std::vector<ListedPartition> list_partitions(Sector& root, image::Medium& medium, const ListingInput& input) {
+    StoredSectors stored(medium);
     Listing listing(medium, input.medium_swapped);
     if (input.atari_only) {
         listing.atari_scan(root);

@@ -46,15 +46,15 @@ struct RootClass {
 // which wins over an Atari id.
 RootClass classify_root_sector(const Sector& root);
 
-// Extended records are read through `medium` as stored (its layout must not swap).
 struct ListingInput {
     std::int32_t medium_type = 0;
     bool medium_swapped = false;
     bool atari_only = false;  // the Atari scan alone, root left as it is
 };
 
-// Lists the partitions that `root` describes (at most 24). Without atari_only a
-// swapped Atari root is turned to logical order in place, as the browser keeps it.
+// Lists the partitions that `root` describes (at most 24), reading extended
+// records as stored. Without atari_only a swapped Atari root is turned to
+// logical order in place, as the browser keeps it.
 std::vector<ListedPartition> list_partitions(Sector& root, image::Medium& medium, const ListingInput& input);
 
 }  // namespace retrodisk::gemdos

@@ -136,10 +136,9 @@ TEST_F(MainWindowTest, FileTransferAsksAboutLargeDrives) {
         ui_.prompts.messages.clear();
         ui_.prompts.answers.push_back(ui::Answer::cancel);
         click(file_transfer);
-        EXPECT_EQ(size > 4000000 ? 1u : 0u, ui_.prompts.messages.size()) << size;
-        if (!ui_.prompts.messages.empty()) {
-            EXPECT_EQ("Probably PC disk!", ui_.prompts.messages[0].text);
-        }
+        // Without the question the browser tries to open the (missing) drive.
+        ASSERT_EQ(1u, ui_.prompts.messages.size()) << size;
+        EXPECT_EQ(size > 4000000 ? "Probably PC disk!" : "Access to drive denied", ui_.prompts.messages[0].text);
         ui_.prompts.answers.clear();
     }
 }
