@@ -1,9 +1,97 @@
 #include "app/pelmor_browser_actions.h"
 
+#include "app/pelmor_browser_ids.h"
+#include "app/pelmor_browser_session.h"
+#include "pelmor/geometry_guess.h"
+#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_erase.h"
+#include "pelmor/pelmor_import.h"
+
 namespace retrodisk::app {
 
-void import_pc_files(ui::Ui&, PelmorBrowserSession&) {}
-void erase_selected_files(ui::Ui&, PelmorBrowserSession&) {}
-void guess_geometry(ui::Ui&, PelmorBrowserSession&) {}
+namespace {
+
+namespace ids = pelmor_ids;
+
+void show_warning(ui::Ui& ui, const pelmor::MessageText& message) {
+    ui.prompts.message_box({message.text, message.caption, ui::Icon::warning, ui::Buttons::ok});
+}
+
+// A stem is at most the first two characters of its edit.
+std::string stem_of(const ui::Window& window, int id) { return window.text(id).substr(0, 2); }
+
+}  // namespace
+
+ui::FileDialog import_file_dialog() {
+    ui::FileDialog dialog;
+    dialog.kind = ui::FileDialog::Kind::open_multiple;
+    dialog.filters = {{"ZX Files (*.scr;*.sna;*.tap;*.z80) *.bin", "*.scr;*.sna;*.tap;*.z80;*.bin"},
+                      {"All Files (*.*)", "*.*"}};
+    dialog.must_exist = true;
+    return dialog;
+}
+
+void import_pc_files(ui::Ui& ui, PelmorBrowserSession& session) {
+    auto& w = ui.window;
+    auto& keep = session.keep();
+    keep.headerless_stem = stem_of(w, ids::headerless_stem);
+    keep.rename_stem = stem_of(w, ids::rename_stem);
+    const std::vector<std::string> paths = ui.prompts.choose_files(import_file_dialog());
+    if (paths.empty()) return;
+    w.repaint();
+    w.list_reset(ids::selection_list);
+    session.selection.clear();
+    session.clear_pending = true;
+
+    pelmor::ImportNaming naming{keep.headerless_stem, keep.rename_stem, keep.headerless_counter, keep.rename_counter};
+    pelmor::ImportEvents events{
+        [&w](const std::string& line) { w.set_text(ids::transfer_line, line); },
+        [&ui](const pelmor::MessageText& message) { show_warning(ui, message); },
+        [&w](const std::string& name) { w.list_add(ids::selection_list, name); },
+    };
+    ui.activity.wait_cursor();
+    for (const std::string& path : paths) {
+        pelmor::import_pc_file(session.disk(), session.catalogue, path, naming, events);
+    }
+    ui.activity.arrow_cursor();
+    list_catalogue(ui, session);
+}
+
+void erase_selected_files(ui::Ui& ui, PelmorBrowserSession& session) {
+    int erased = 0;
+    for (const SelectedFile& file : session.selection) {
+        pelmor::EraseOutcome outcome = pelmor::erase_file(session.disk(), session.catalogue, file.area, file.slot);
+        switch (outcome.result) {
+        case pelmor::EraseResult::erased: ++erased; break;
+        case pelmor::EraseResult::not_last: show_warning(ui, pelmor::not_last_file_message(outcome.name)); break;
+        case pelmor::EraseResult::catalogue_unread: show_warning(ui, pelmor::catalogue_unread_message(file.area)); break;
+        case pelmor::EraseResult::write_failed: show_warning(ui, pelmor::not_written_message(outcome.name)); break;
+        case pelmor::EraseResult::outside: break;
+        }
+    }
+    ui.window.set_text(ids::transfer_line, pelmor::erased_line(erased));
+    session.selection.clear();
+    session.clear_pending = true;
+    list_catalogue(ui, session);
+}
+
+void guess_geometry(ui::Ui& ui, PelmorBrowserSession& session) {
+    auto& w = ui.window;
+    session.state.geometry_guessed = false;
+    ui.activity.wait_cursor();
+    auto found = pelmor::guess_cylinder_sectors(
+        *session.medium, session.area_table,
+        [&w](std::uint32_t p) { w.set_text(ids::transfer_line, pelmor::guess_candidate_line(p)); });
+    ui.activity.arrow_cursor();
+    if (!found) {
+        w.set_text(ids::transfer_line, pelmor::not_guessed_line());
+        return;
+    }
+    pelmor::take_guessed_geometry(session.state, *found);
+    w.set_text(ids::transfer_line, pelmor::guess_found_line(*found));
+    // The areas lie elsewhere with the new geometry: the user picks one again.
+    w.list_reset(ids::catalogue_list);
+    w.list_set_current(ids::area_list, -1);
+}
 
 }  // namespace retrodisk::app

@@ -12,4 +12,7 @@ void import_pc_files(ui::Ui& ui, PelmorBrowserSession& session);       // button
 void erase_selected_files(ui::Ui& ui, PelmorBrowserSession& session);  // button 113
 void guess_geometry(ui::Ui& ui, PelmorBrowserSession& session);        // button 116
 
+// The open-file dialog of "PC > Pel.": several ZX files at once.
+ui::FileDialog import_file_dialog();
+
 }  // namespace retrodisk::app

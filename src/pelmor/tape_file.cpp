@@ -46,6 +46,7 @@ ZxName counted_name(const std::string& stem, std::uint8_t counter, const ZxName&
 Conversion next_tape_block(std::span<const std::uint8_t> tape, std::size_t& position, HeaderlessNaming& naming) {
     Conversion result;
     ConvertedFile& out = result.file;
+    out.from_tape = true;
     out.may_rename = true;
     std::span<const std::uint8_t> block;
     result.error = block_at(tape, position, block);

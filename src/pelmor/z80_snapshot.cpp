@@ -53,7 +53,10 @@ ConvertError read_pages(std::span<const std::uint8_t> file, std::vector<std::uin
         offset += 3;
         if (at >= 0) {
             std::span<std::uint8_t> page(image.data() + at, page_size);
-            if (expand_z80_rle(file.subspan(offset), page).consumed != length) return ConvertError::z80_format;
+            // A page must fill its 16K with exactly its own bytes; one cut off
+            // by the end of the file fails too.
+            const RleResult r = expand_z80_rle(file.subspan(offset), page);
+            if (r.consumed != length || r.produced != page_size) return ConvertError::z80_format;
         }
         offset += length;
     }

@@ -34,6 +34,7 @@ struct ConvertedFile {
     std::uint16_t param2 = 0;
     std::uint16_t snapshot_sp = 0;
     std::uint32_t byte_count = 0;  // bytes the allocation units must hold
+    bool from_tape = false;        // its area follows its own name, not the PC file's
     bool may_rename = false;       // tape blocks get one automatic rename
 };
 

@@ -231,10 +231,11 @@ TEST(ConvertZ80, PagesOfVersion2And3) {
     Bytes long_page = fill_a;
     long_page.push_back(0);
     EXPECT_EQ(ConvertError::z80_format, convert_z80(paged(54, {{4, long_page}}), base).error);
-    // A page cut off by the end of the file
+    // A page cut off by the end of the file, with or without its length cut too
     Bytes cut = paged(54, {{4, fill_a}});
     cut.resize(cut.size() - 1);
     EXPECT_EQ(ConvertError::z80_format, convert_z80(cut, base).error);
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(paged(54, {{4, Bytes{1, 2, 3}}}), base).error);
     // A block header cut off
     Bytes cut_header = paged(54, {{4, fill_a}});
     cut_header.push_back(0x10);
