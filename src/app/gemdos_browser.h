@@ -23,6 +23,7 @@ public:
     void choose_partition(ui::Ui& ui, int row);
 
     GemdosBrowserSession& session() { return session_; }
+    GemdosFileSide& file_side() { return file_side_; }
 
 private:
     GemdosBrowserSession session_;

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# ls, get, put and mkdir on FAT16 volumes made by mkfs.fat: superfloppies with
+# logical sectors of 512 to 4096 bytes, the Atari variant, partitions of a PC
+# and an Atari table, and a byte-swapped copy; checked with mtools and fsck.fat.
+set -u
+. "$TESTS_DIR/support/cli_lib.sh"
+for tool in mkfs.fat fsck.fat mcopy mdir sfdisk python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
+done
+export TZ=UTC MTOOLS_SKIP_CHECK=1
+
+# The files every volume starts with (8.3 upper-case names, as the browser shows them).
+src="$work/src"
+mkdir -p "$src/GAMES/SUB"
+head -c 5000 /dev/urandom > "$src/README.TXT"
+: > "$src/EMPTY.DAT"
+head -c 150000 /dev/urandom > "$src/GAMES/BIG.PRG"
+echo note > "$src/GAMES/SUB/NOTE.TXT"
+touch -d '1995-06-15 10:30:20' "$src/README.TXT"
+# Files the tests add.
+pc="$work/pc"
+mkdir -p "$pc"
+head -c 300000 /dev/urandom > "$pc/my file.bin"
+head -c 1 /dev/urandom > "$pc/tiny.tos"
+cp "$pc/tiny.tos" "$pc/TINY.tos"
+: > "$pc/zero.txt"
+touch -d '2001-02-03 04:05:06' "$pc/tiny.tos"
+
+# fsck.fat -n output without the label notes that the Atari variant's fresh volumes already carry.
+fsck_findings() {
+  fsck.fat -n "$1" 2>&1 | grep -v -i -e '^fsck.fat ' -e 'label' -e 'Auto-' -e 'Leaving filesystem unchanged' \
+    -e ' files, [0-9]*/[0-9]* clusters' -e '^$'
+}
+
+# Files only: relative path, size, last-write time (folders get the time of copying).
+file_times() { (cd "$1" && find . -type f -printf '%P %s %T@\n' | sort); }
+
+# check_volume NAME IMAGE MTOOLS_IMAGE SECTOR_SIZE SECTORS_PER_CLUSTER [swap]
+# MTOOLS_IMAGE is IMAGE@@OFFSET for a partition. With "swap" the checks also run
+# on a byte-swapped copy, and the writes go to that copy.
+check_volume() {
+  local name=$1 img=$2 mimg=$3 ss=$4 spc=$5 swapped=
+  mcopy -s -m -i "$mimg" "$src"/* :: || { expect_eq "$name: mcopy" ok failed; return; }
+  if [ "${6:-}" = swap ]; then
+    swapped="$work/$name.swapped"
+    dd if="$img" of="$swapped" conv=swab status=none
+  fi
+  local listing usage free
+  listing=$("$CLI" ls "$img" --partition 0)
+  usage=$(printf '%s\n' "$listing" | tail -n 1)
+  # Free KB as the browser counts it: clusters x sectors per cluster, halved, then scaled.
+  free=$(mdir -i "$mimg" :: | sed -n 's/ bytes free//p' | tr -d ' ')
+  free=$(( free / (ss * spc) * spc / 2 * (ss / 512) ))
+  expect_eq "$name: root rows" "EMPTY   .DAT  0
+GAMES   .     DIR
+README  .TXT  5000" "$(printf '%s\n' "$listing" | sed '$d' | grep -v VOL$)"
+  expect_eq "$name: free space" "Free: $free KB" "${usage##*  }"
+  expect_eq "$name: folder rows" "NOTE    .TXT  5" "$("$CLI" ls "$img" --partition 0 --dir games/SUB | head -n 1)"
+
+  local ours="$work/$name.get" theirs="$work/$name.mcopy"
+  mkdir -p "$ours" "$theirs"
+  "$CLI" get "$img" --partition 0 GAMES README.TXT EMPTY.DAT --to "$ours"
+  expect_eq "$name: get status" 0 $?
+  mcopy -s -m -n -i "$mimg" ::/GAMES ::/README.TXT ::/EMPTY.DAT "$theirs/"
+  expect_eq "$name: get equals mcopy" "" "$(diff -r "$ours" "$theirs" 2>&1)"
+  expect_eq "$name: times as mcopy's" "$(file_times "$theirs")" "$(file_times "$ours")"
+
+  if [ -n "$swapped" ]; then
+    expect_eq "$name: swapped copy lists alike" "$listing" "$("$CLI" ls "$swapped" --partition 0)"
+    local sw="$work/$name.swget"
+    mkdir -p "$sw"
+    "$CLI" get "$swapped" --partition 0 GAMES --to "$sw"
+    expect_eq "$name: swapped get" "" "$(diff -r "$sw/GAMES" "$theirs/GAMES" 2>&1)"
+    img=$swapped  # the writes go to the swapped copy and are checked after swapping back
+  fi
+
+  "$CLI" put "$img" --partition 0 --dir GAMES "$pc/my file.bin" "$pc/tiny.tos" "$pc/zero.txt" >/dev/null
+  expect_eq "$name: put status" 0 $?
+  "$CLI" mkdir "$img" --partition 0 --dir GAMES/SUB new.dir >/dev/null
+  "$CLI" put "$img" --partition 0 --dir GAMES/SUB/NEW.DIR "$pc/tiny.tos" >/dev/null
+  "$CLI" mkdir "$img" --partition 0 TOP >/dev/null
+  if [ -n "$swapped" ]; then dd if="$swapped" of="$2" conv=swab status=none; fi
+  local check=$2
+  if [ "$mimg" != "$2" ]; then  # fsck.fat takes no offset: check a copy of the partition
+    check="$work/$name.part"
+    dd if="$2" of="$check" bs=512 skip=$(( ${mimg##*@@} / 512 )) status=none
+  fi
+  expect_eq "$name: fsck.fat finds nothing" "" "$(fsck_findings "$check")"
+  local back="$work/$name.back"
+  mkdir -p "$back"
+  mcopy -n -m -i "$mimg" ::/GAMES/MY_FILE.BIN ::/GAMES/TINY.TOS ::/GAMES/ZERO.TXT ::/GAMES/SUB/NEW.DIR/TINY.TOS "$back/" 2>&1
+  for f in MY_FILE.BIN:"my file.bin" TINY.TOS:tiny.tos ZERO.TXT:zero.txt; do
+    cmp -s "$back/${f%%:*}" "$pc/${f#*:}"
+    expect_eq "$name: mtools reads back ${f%%:*}" 0 $?
+  done
+  expect_eq "$name: file time kept" "$(stat -c %Y "$pc/tiny.tos")" "$(stat -c %Y "$back/TINY.TOS")"
+  expect_contains "$name: new folder" "TOP" "$(mdir -b -i "$mimg" ::)"
+}
+
+# Superfloppies: logical sector size and sectors per cluster, size in KiB.
+# Large clusters are made without aligning the root directory to a cluster (-a):
+# aligned, it would exceed the 51200 bytes the browser holds.
+for v in 512:4:32768 1024:2:32768 2048:2:65536 4096:1:65536 2048:32:300000:-a 512:128:300000:-a; do
+  IFS=: read -r ss spc kib align <<< "$v"
+  img="$work/sf_${ss}_${spc}.img"
+  mkfs.fat -F 16 -S "$ss" -s "$spc" ${align:+"$align"} -n LABEL -C "$img" "$kib" >/dev/null 2>&1
+  kind="DOS16 part. "; [ $((kib * 1024 / ss)) -ge 65536 ] && kind="BIGDOS part. "
+  expect_contains "superfloppy $ss x $spc: listed" "	$kind" "$("$CLI" partitions "$img")"
+  check_volume "sf-$ss-$spc" "$img" "$img" "$ss" "$spc"
+done
+
+# A root directory above 51200 bytes is refused with its reason.
+img="$work/bigroot.img"
+mkfs.fat -F 16 -S 2048 -s 32 -C "$img" 300000 >/dev/null 2>&1
+expect_eq "big root refused" "Partition refused: A root directory of 65536 bytes: at most 51200 are allowed." \
+  "$("$CLI" ls "$img" --partition 0 2>&1 >/dev/null)"
+
+# Atari variant superfloppy (mkfs.fat picks 1024-byte logical sectors, 2 per cluster).
+img="$work/atari_sf.img"
+mkfs.fat -A -F 16 -C "$img" 65536 >/dev/null 2>&1
+check_volume atari-sf "$img" "$img" "$(( $(od -An -tu2 -j11 -N2 "$img") ))" "$(( $(od -An -tu1 -j13 -N1 "$img") ))"
+
+# A PC disk with one BigDOS partition at sector 2048.
+img="$work/pc.img"
+truncate -s 40M "$img"
+printf 'label: dos\nstart=2048, size=65536, type=6\n' | sfdisk -q "$img" >/dev/null 2>&1
+mkfs.fat -F 16 -S 1024 -s 2 --offset 1024 "$img" 32768 >/dev/null 2>&1
+check_volume pc-part "$img" "$img@@1048576" 1024 2
+
+# An Atari disk: a BGM entry at sector 8 holding an Atari-variant volume of
+# 2048-byte logical sectors, and its byte-swapped copy.
+img="$work/atari.img"
+truncate -s 70M "$img"
+mkfs.fat -A -F 16 -S 2048 -s 2 --offset 2 "$img" 65536 >/dev/null 2>&1
+python3 -c "
+import struct
+with open('$img', 'r+b') as f:
+    f.seek(0x1C6); f.write(b'\x01BGM' + struct.pack('>II', 8, 131072))"
+check_volume atari-part "$img" "$img@@4096" 2048 2 swap
+
+# Refusals on the command line.
+img="$work/sf_512_4.img"
+"$CLI" ls "$img" --partition 3 >/dev/null 2>&1
+expect_eq "missing partition" 1 $?
+"$CLI" ls "$img" --partition 0 --dir NOPE >/dev/null 2>&1
+expect_eq "missing folder" 1 $?
+"$CLI" get "$img" --partition 0 NOPE --to "$work" >/dev/null 2>&1
+expect_eq "missing name" 1 $?
+"$CLI" put "$img" --partition 0 "$pc/tiny.tos" >/dev/null
+err=$("$CLI" put "$img" --partition 0 "$pc/TINY.tos" 2>&1 >/dev/null)
+expect_eq "name taken: status" 1 $?
+expect_eq "name taken: message" "Name already in Dir.: Name exists!" "$err"
+err=$("$CLI" mkdir "$img" --partition 0 'a*b' 2>&1 >/dev/null)
+expect_contains "forbidden character" "Invalid filename!" "$err"
+
+finish
