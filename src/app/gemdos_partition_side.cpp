@@ -85,7 +85,9 @@ gemdos::SeekOutcome seek_lost_partitions(ui::Ui& ui, GemdosBrowserSession& sessi
 ActionResult write_table_from_scan(ui::Ui& ui, GemdosBrowserSession& session) {
     auto path = ui.prompts.choose_file(image_file_dialog(ui::FileDialog::Kind::save));
     if (!path) return ActionResult::cancelled;
-    auto backup = image::create_storage(*path);
+    // Created empty, then reopened so that what is written can be read back.
+    std::unique_ptr<image::Storage> backup = image::create_storage(*path);
+    if (backup) backup = image::open_storage(*path, platform::Access::read_write);
     if (!backup) return ActionResult::failed;  // nothing written to the medium
     auto written = gemdos::write_partition_table(*session.medium, session.root_sector, session.state.medium_swapped,
                                                  session.seek_results, *backup);
