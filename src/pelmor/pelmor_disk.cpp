@@ -23,12 +23,6 @@ bool read_area_table(image::Medium& medium, const image::ProgramState& state, Ar
     return medium.read_sectors(0, 1, table.sector.data());
 }
 
-namespace {
-std::uint64_t factor(const image::ProgramState& state) {
-    return state.sector_factor > 0 ? static_cast<std::uint64_t>(state.sector_factor) : 1;
-}
-}  // namespace
-
 bool read_catalogue(const Disk& disk, int area, Catalogue& catalogue) {
     std::fill(catalogue.bytes.begin(), catalogue.bytes.end(), std::uint8_t{0});
     catalogue.area = area;
@@ -55,7 +49,7 @@ bool write_catalogue_sector(const Disk& disk, const Catalogue& catalogue, std::u
 }
 
 std::size_t units_bytes(const image::ProgramState& state, std::uint32_t count) {
-    return static_cast<std::size_t>(count) * factor(state) * medium_sector_size(state);
+    return static_cast<std::size_t>(count) * unit_sectors(state) * medium_sector_size(state);
 }
 
 namespace {
@@ -64,9 +58,9 @@ namespace {
 bool unit_run(const Disk& disk, int area, std::uint32_t first, std::uint32_t count, std::uint64_t& sector,
               std::uint32_t& sectors) {
     if (area < 0 || area >= area_count) return false;
-    std::uint64_t n = count * factor(disk.state);
+    std::uint64_t n = count * unit_sectors(disk.state);
     if (n > 0xFFFFFFFFu) return false;
-    sector = area_first_sector(disk.table, disk.state, area) + first * factor(disk.state);
+    sector = area_first_sector(disk.table, disk.state, area) + first * unit_sectors(disk.state);
     sectors = static_cast<std::uint32_t>(n);
     return true;
 }

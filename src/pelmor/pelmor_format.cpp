@@ -64,14 +64,12 @@ std::uint64_t area_first_sector(const AreaTable& table, const image::ProgramStat
     return area_entry(table, area).start_cylinder * cylinder_sectors(state);
 }
 
-namespace {
-std::uint64_t factor(const image::ProgramState& state) {
+std::uint64_t unit_sectors(const image::ProgramState& state) {
     return state.sector_factor > 0 ? static_cast<std::uint64_t>(state.sector_factor) : 1;
 }
-}  // namespace
 
 std::uint64_t area_sector_count(const AreaTable& table, const image::ProgramState& state, int area) {
-    return area_entry(table, area).area_units * factor(state);
+    return area_entry(table, area).area_units * unit_sectors(state);
 }
 
 std::size_t unit_size(const image::ProgramState& state) {

@@ -62,6 +62,9 @@ std::uint64_t area_first_sector(const AreaTable& table, const image::ProgramStat
 // The area's size in medium sectors: area_units x sector_factor.
 std::uint64_t area_sector_count(const AreaTable& table, const image::ProgramState& state, int area);
 
+// Medium sectors of one allocation unit: sector_factor, taken as 1 when unset.
+std::uint64_t unit_sectors(const image::ProgramState& state);
+
 // Bytes of one allocation unit: 1024 with big sectors, else one medium sector.
 std::size_t unit_size(const image::ProgramState& state);
 
