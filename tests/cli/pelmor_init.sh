@@ -173,12 +173,11 @@ if [ "$browser_ready" = 1 ]; then
   rows=$("$CLI" pelmor areas "$f" --chs 63,16,200)
   expect_eq "browser lists 36 areas" 36 "$(echo "$rows" | grep -c ' KB')"
   expect_eq "browser area sizes" \
-    "$(oracle 63 16 200 0 0 1 | head -36 | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
+    "$(oracle 63 16 200 0 0 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
     "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
-  for area in A 9; do
-    "$CLI" pelmor ls "$f" "$area" --chs 63,16,200 > "$work/ls" 2>&1
-    expect_eq "empty catalogue $area" 0 $?
-  done
+  # A: 11 cylinders (11088 sectors) with a catalogue of 46 sectors
+  expect_eq "empty catalogue A" "Used: 0 KB, Free: 5521 KB" "$("$CLI" pelmor ls "$f" A --chs 63,16,200 2>&1)"
+  expect_contains "empty catalogue 9" "Used: 0 KB, Free: " "$("$CLI" pelmor ls "$f" 9 --chs 63,16,200 2>&1)"
 else
   echo "note: pelmor areas not built yet; browser read-back skipped"
 fi
@@ -190,6 +189,12 @@ fi
 f="$work/disk.hdf"; hdf_file "$f" 00 $((128 + 17 * 4 * 615 * 512))
 "$CLI" pelmor init "$f" --format hdf --chs 17,4,615 --big-sectors --yes >/dev/null; expect_eq "hdf init" 0 $?
 expect_disk "hdf big-sector disk" "$f" 128 512 1 17 4 615 0 1
+if [ "$browser_ready" = 1 ]; then  # 1 KB units found from the marker, on the new geometry
+  rows=$("$CLI" pelmor areas "$f" --format hdf --chs 32,8,163)
+  expect_eq "big-sector browser sizes" \
+    "$(oracle 17 4 615 0 1 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
+    "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
+fi
 f="$work/disk.hdf256"; hdf_file "$f" 01 $((128 + 17 * 4 * 615 * 256))
 "$CLI" pelmor init "$f" --format hdf256 --chs 17,4,615 --yes >/dev/null; expect_eq "hdf256 init" 0 $?
 expect_disk "hdf256 disk" "$f" 128 256 1 17 4 615 1 0
@@ -197,7 +202,7 @@ expect_contains "hdf256 recognised" "Pelmor DoS 8-bit" "$("$CLI" identify "$f" -
 if [ "$browser_ready" = 1 ]; then
   rows=$("$CLI" pelmor areas "$f" --format hdf256 --chs 17,4,615)
   expect_eq "hdf256 browser sizes" \
-    "$(oracle 17 4 615 1 0 1 | head -36 | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
+    "$(oracle 17 4 615 1 0 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
     "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
 fi
 
