@@ -181,14 +181,14 @@ if [ "$browser_ready" = 1 ]; then
 else
   echo "note: pelmor areas not built yet; browser read-back skipped"
 fi
-if [ "$guess_ready" = 1 ]; then
-  expect_contains "guess finds the geometry" "geometry: 63 16" "$("$CLI" pelmor guess "$f" --chs 32,8,1)"
-fi
 
 # HDF with big sectors (geometry 8 x 32 afterwards); HDF 256 in the 8-bit layout
 f="$work/disk.hdf"; hdf_file "$f" 00 $((128 + 17 * 4 * 615 * 512))
 "$CLI" pelmor init "$f" --format hdf --chs 17,4,615 --big-sectors --yes >/dev/null; expect_eq "hdf init" 0 $?
 expect_disk "hdf big-sector disk" "$f" 128 512 1 17 4 615 0 1
+if [ "$guess_ready" = 1 ]; then  # big sectors leave 8 heads of 32 sectors
+  expect_contains "guess after big sectors" "geometry: 32 8 163" "$("$CLI" pelmor guess "$f" --format hdf)"
+fi
 if [ "$browser_ready" = 1 ]; then  # 1 KB units found from the marker, on the new geometry
   rows=$("$CLI" pelmor areas "$f" --format hdf --chs 32,8,163)
   expect_eq "big-sector browser sizes" \
@@ -199,6 +199,9 @@ f="$work/disk.hdf256"; hdf_file "$f" 01 $((128 + 17 * 4 * 615 * 256))
 "$CLI" pelmor init "$f" --format hdf256 --chs 17,4,615 --yes >/dev/null; expect_eq "hdf256 init" 0 $?
 expect_disk "hdf256 disk" "$f" 128 256 1 17 4 615 1 0
 expect_contains "hdf256 recognised" "Pelmor DoS 8-bit" "$("$CLI" identify "$f" --format hdf256)"
+if [ "$guess_ready" = 1 ]; then  # 68 sectors per cylinder: 17 sectors per track, 4 heads
+  expect_contains "guess finds the geometry" "geometry: 17 4 615" "$("$CLI" pelmor guess "$f" --format hdf256)"
+fi
 if [ "$browser_ready" = 1 ]; then
   rows=$("$CLI" pelmor areas "$f" --format hdf256 --chs 17,4,615)
   expect_eq "hdf256 browser sizes" \
