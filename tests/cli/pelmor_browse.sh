@@ -60,6 +60,20 @@ $space" "$(run ls A)"
   done
 done
 
+# The 8-bit disk on a real block device (a loop device) as drive 0
+if loop=$(losetup -f --show "$work/drive8-big.img" 2>/dev/null); then
+  expect_eq "loop areas" "A:  60 KB" "$(RETRODISK_DRIVES="$loop" "$CLI" pelmor areas drive:0 --chs 4,2,50 | head -1)"
+  expect_eq "loop ls" "Used: 56 KB, Free: 3 KB" "$(RETRODISK_DRIVES="$loop" "$CLI" pelmor ls drive:0 A --chs 4,2,50 | tail -1)"
+  mkdir -p "$work/loopout"
+  expect_eq "loop export" "0 TAP, 1 Z80/bin file saved." \
+    "$(RETRODISK_DRIVES="$loop" "$CLI" pelmor export drive:0 A:SNAP --bin --chs 4,2,50 --to "$work/loopout")"
+  losetup -d "$loop"
+  expect_eq "loop export data" "$(tail -c 49152 "$work/outdrive8--big/SNAP.z80" | sha1sum)" \
+    "$(sha1sum < "$work/loopout/SNAP.bin")"
+else
+  echo "note: no loop device here; loop cases skipped"
+fi
+
 # Errors: usage, a missing medium, a missing file, an output that cannot be written
 img="$work/raw.img"
 "$CLI" pelmor ls "$img" Q1 --chs 4,2,50 >/dev/null 2>&1; expect_eq "bad area is usage" 2 $?
