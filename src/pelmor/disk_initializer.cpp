@@ -44,6 +44,19 @@ InitCheck check_init_layout(const AreaLayout& layout) {
             return check;
         }
     }
+    // An area of no cylinders (or smaller than its catalogue) still gets its
+    // catalogue written where it starts, which can lie past the last cylinder.
+    const std::uint64_t total = total_sectors(layout);
+    for (int i = 0; i < area_count; ++i) {
+        const std::uint64_t end = area_start(layout, i) * layout.cylinder_sectors +
+                                  layout.cat_entry_sectors[static_cast<std::size_t>(i)] + 1u;
+        if (end > total) {
+            check.refusal = InitCheck::Refusal::catalogue_past_end;
+            check.area = i;
+            check.over_kb = sectors_kb(layout, static_cast<std::int64_t>(end - total));
+            return check;
+        }
+    }
     return check;
 }
 
@@ -130,6 +143,9 @@ std::string init_refusal_text(const AreaLayout& layout, const InitCheck& check) 
             return std::string("Area ") + area_letter(check.area) +
                    " would start at cylinder " + std::to_string(check.start_cylinder) +
                    ", past the last one an area table can hold (65535). Nothing was written.";
+        case InitCheck::Refusal::catalogue_past_end:
+            return std::string("The catalogue of area ") + area_letter(check.area) + " would reach " +
+                   std::to_string(check.over_kb) + " KB past the end of the disk. Nothing was written.";
     }
     return {};
 }

@@ -19,10 +19,11 @@ struct InitCheck {
         data_start_past_end,   // "Data at:" is at or past the disk's end: no place
         areas_over_place,      // the areas together need more than the place
         start_past_field,      // an area would start past cylinder 65535
+        catalogue_past_end,    // an area's catalogue would reach past the disk's end
     };
     Refusal refusal = Refusal::none;
     std::int64_t over_kb = 0;  // how far the layout reaches past its room
-    int area = -1;             // the area that starts too far
+    int area = -1;             // the area that starts or whose catalogue reaches too far
     std::uint64_t start_cylinder = 0;
 };
 

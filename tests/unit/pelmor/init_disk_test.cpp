@@ -197,6 +197,18 @@ TEST(InitDisk, RefusesLayoutsThatDoNotFit) {
     check = check_init_layout(thin);
     EXPECT_EQ(InitCheck::Refusal::start_past_field, check.refusal);
     EXPECT_GT(check.start_cylinder, 65535u);
+
+    // The areas fill the disk to its last cylinder and 9, of no cylinders, would
+    // put its header (and 3 entry sectors) past the end: 4 sectors = 2 KB.
+    AreaLayout full = tiny_layout(false);
+    full.area_cylinders[0] = 6;
+    full.area_cylinders[35] = 0;
+    full.cat_entry_sectors[35] = 3;
+    EXPECT_EQ(full.cylinders * full.cylinder_sectors, full.data_start_cylinder * full.cylinder_sectors + used_sectors(full));
+    check = check_init_layout(full);
+    EXPECT_EQ(InitCheck::Refusal::catalogue_past_end, check.refusal);
+    EXPECT_EQ(35, check.area);
+    EXPECT_NE(std::string::npos, init_refusal_text(full, check).find("area 9 would reach 2 KB past the end"));
 }
 
 }  // namespace
