@@ -11,10 +11,12 @@ namespace {
 
 namespace ids = app::gemdos_ids;
 
-CLI::App* browser_command(CLI::App& app, const char* name, const char* help, MediumOptions& options) {
+CLI::App* browser_command(CLI::App& app, CommandContext& context, const char* name, const char* help,
+                          MediumOptions& options) {
     auto* command = app.add_subcommand(name, help);
     command->add_option("MEDIUM", options.medium, "drive:N or an image file")->required();
     add_format_option(command, options);
+    command->add_flag("--yes", context.prompts.yes, "Answer OK to every question (\"Probably PC disk!\")");
     return command;
 }
 
@@ -37,14 +39,14 @@ int exit_for(CommandContext& context, app::ActionResult result) {
 
 void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) {
     static MediumOptions list_options;
-    browser_command(app, "partitions", "List the partitions of a GemDos, FAT16 or PC disk", list_options)
+    browser_command(app, context, "partitions", "List the partitions of a GemDos, FAT16 or PC disk", list_options)
         ->callback([&context] {
             auto run = open_gemdos_browser(context, list_options, "partitions");
             if (run) print_partition_rows(*run);
         });
 
     static MediumOptions seek_options;
-    auto* seek = browser_command(app, "seek", "Search every sector for lost FAT16 partitions", seek_options);
+    auto* seek = browser_command(app, context, "seek", "Search every sector for lost FAT16 partitions", seek_options);
     seek->add_option("--count", seek_options.count, "Sectors to search (default: the whole medium)");
     seek->callback([&context] {
         auto run = open_gemdos_browser(context, seek_options, "seek");
@@ -56,12 +58,11 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
 
     static MediumOptions write_options;
     static std::string backup_path;
-    auto* write_pt = browser_command(app, "write-pt",
+    auto* write_pt = browser_command(app, context, "write-pt",
                                      "Search for partitions, save sector 0 and write an Atari table of the finds",
                                      write_options);
     write_pt->add_option("--backup", backup_path, "File that receives the old sector 0")->required();
     write_pt->add_option("--count", write_options.count, "Sectors to search (default: the whole medium)");
-    write_pt->add_flag("--yes", context.prompts.yes, "Answer OK to every question");
     write_pt->callback([&context] {
         auto run = open_gemdos_browser(context, write_options, "write-pt");
         if (!run) return;
@@ -80,10 +81,9 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
 
     static MediumOptions restore_options;
     static std::string restore_path;
-    auto* restore = browser_command(app, "restore-pt", "Write a saved sector 0 back and list its partitions",
+    auto* restore = browser_command(app, context, "restore-pt", "Write a saved sector 0 back and list its partitions",
                                     restore_options);
     restore->add_option("FILE", restore_path, "Sector 0 saved by write-pt")->required();
-    restore->add_flag("--yes", context.prompts.yes, "Answer OK to every question");
     restore->callback([&context] {
         auto run = open_gemdos_browser(context, restore_options, "restore-pt");
         if (!run) return;
@@ -96,12 +96,11 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
     static MediumOptions extract_options;
     static int extract_row = -1;
     static std::string extract_path;
-    auto* extract = browser_command(app, "extract-partition", "Copy one partition into an image file",
+    auto* extract = browser_command(app, context, "extract-partition", "Copy one partition into an image file",
                                     extract_options);
     extract->add_option("--partition", extract_row, "Row K of the partition list (0-based)")->required();
     extract->add_option("OUT", extract_path, "Image file to write")->required();
     extract->add_flag("--swap", extract_options.swap, "Exchange the two bytes of every word (SWAP L/H)");
-    extract->add_flag("--yes", context.prompts.yes, "Answer OK to every question");
     extract->callback([&context] {
         auto run = open_gemdos_browser(context, extract_options, "extract-partition");
         if (!run || !choose_partition(context, *run, extract_row, "extract-partition", false)) return;

@@ -109,6 +109,14 @@ cmp -s "$work/p0.img" "$work/p0.dd"; expect_eq "swapped extract equals dd conv=s
 err=$("$CLI" extract-partition "$atari" --partition 7 "$work/p7.img" 2>&1 >/dev/null)
 expect_eq "no such partition" "1 extract-partition: no partition 7 (the medium lists 5)" "$? $err"
 
+# A drive above 4000000 sectors asks first; without --yes and a terminal the answer is Cancel.
+truncate -s 2100M "$work/big.img"
+cp "$work/sector0.orig" "$work/s0" && dd if="$work/s0" of="$work/big.img" conv=notrunc status=none
+err=$(RETRODISK_DRIVES="$work/big.img" "$CLI" partitions drive:0 2>&1 >/dev/null </dev/null)
+expect_eq "large drive question" "3 Warning!: Probably PC disk!" "$? $err"
+out=$(RETRODISK_DRIVES="$work/big.img" "$CLI" partitions drive:0 --yes)
+expect_eq "large drive with --yes" "$(printf '0\t2048\t32768\tPrimary: 16384 KB')" "$(printf '%s\n' "$out" | head -1)"
+
 # A medium that cannot be opened for writing is refused as the window refuses it.
 chmod a-w "$pc5"
 if [ ! -w "$pc5" ]; then
