@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/gemdos_file_ids.h"
 #include "app/main_window_ids.h"
+#include "app/pelmor_browser_ids.h"
+#include "app/pelmor_initializer_ids.h"
 #include "gui/controls.h"
 #include "gui/dialog_units.h"
 #include "gui/pictures.h"
@@ -88,6 +91,60 @@ TEST(WindowTemplates, TheMainWindowHoldsEveryControlItsHandlersUse) {
         EXPECT_TRUE(widget->inherits(kind)) << id << " is not a " << kind;
     }
     for (int id : {refresh, size_chs, lba, help, create_image, init, open_image, file_transfer, read, write, quit, homesite}) {
+        EXPECT_NE(nullptr, dynamic_cast<PictureButton*>(built.window.control(id))) << id;
+    }
+}
+
+TEST(WindowTemplates, TheDialogsHoldEveryControlTheirHandlersUse) {
+    struct Use {
+        ui::DialogTemplate dialog;
+        int id;
+        const char* kind;
+    };
+    namespace g = app::gemdos_file_ids;
+    namespace p = app::pelmor_ids;
+    namespace i = app::init_ids;
+    const Use uses[] = {
+        {ui::DialogTemplate::gemdos_browser, g::directory_list, "QListWidget"},
+        {ui::DialogTemplate::gemdos_browser, g::path_line, "QLabel"},
+        {ui::DialogTemplate::gemdos_browser, g::info_name, "QLabel"},
+        {ui::DialogTemplate::gemdos_browser, g::info_result, "QLabel"},
+        {ui::DialogTemplate::gemdos_browser, g::usage_line, "QLabel"},
+        {ui::DialogTemplate::gemdos_browser, g::folder_name, "QLineEdit"},
+        {ui::DialogTemplate::gemdos_browser, g::current_time, "QCheckBox"},
+        {ui::DialogTemplate::gemdos_browser, g::select_all, "QPushButton"},
+        {ui::DialogTemplate::gemdos_browser, 304, "QListWidget"},
+        {ui::DialogTemplate::gemdos_browser, 317, "QLabel"},
+        {ui::DialogTemplate::gemdos_browser, 319, "QPushButton"},
+        {ui::DialogTemplate::gemdos_browser, 320, "QPushButton"},
+        {ui::DialogTemplate::gemdos_browser, 321, "QPushButton"},
+        {ui::DialogTemplate::pelmor_browser, p::area_list, "QListWidget"},
+        {ui::DialogTemplate::pelmor_browser, p::catalogue_list, "QListWidget"},
+        {ui::DialogTemplate::pelmor_browser, p::selection_list, "QListWidget"},
+        {ui::DialogTemplate::pelmor_browser, p::save_bin, "QCheckBox"},
+        {ui::DialogTemplate::pelmor_browser, p::transfer_line, "QLabel"},
+        {ui::DialogTemplate::pelmor_browser, p::space_line, "QLabel"},
+        {ui::DialogTemplate::pelmor_browser, p::headerless_stem, "QLineEdit"},
+        {ui::DialogTemplate::pelmor_browser, p::rename_stem, "QLineEdit"},
+        {ui::DialogTemplate::pelmor_browser, p::areas_label, "QLabel"},
+        {ui::DialogTemplate::pelmor_initializer, i::area_list, "QListWidget"},
+        {ui::DialogTemplate::pelmor_initializer, i::data_size, "QLineEdit"},
+        {ui::DialogTemplate::pelmor_initializer, i::cat_slots, "QLineEdit"},
+        {ui::DialogTemplate::pelmor_initializer, i::data_at_edit, "QLineEdit"},
+        {ui::DialogTemplate::pelmor_initializer, i::data_at_label, "QLabel"},
+        {ui::DialogTemplate::pelmor_initializer, i::share, "QLabel"},
+        {ui::DialogTemplate::pelmor_initializer, i::free_kb, "QLabel"},
+        {ui::DialogTemplate::pelmor_initializer, i::big_sectors, "QCheckBox"},
+        {ui::DialogTemplate::pelmor_initializer, i::perform, "QPushButton"},
+    };
+    for (const Use& use : uses) {
+        Built built(use.dialog);
+        QWidget* widget = built.window.control(use.id);
+        ASSERT_NE(nullptr, widget) << use.id;
+        EXPECT_TRUE(widget->inherits(use.kind)) << use.id << " is not a " << use.kind;
+    }
+    for (int id : {g::close, g::extract, g::destination, g::directory_up, g::open_directory, g::add_files, g::new_folder}) {
+        Built built(ui::DialogTemplate::gemdos_browser);
         EXPECT_NE(nullptr, dynamic_cast<PictureButton*>(built.window.control(id))) << id;
     }
 }
