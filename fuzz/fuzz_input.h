@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,34 @@ public:
 private:
     int fd_;
 };
+
+// A folder of this process under /dev/shm (or the temporary folder), removed at
+// exit; harnesses write into it and empty it after every input.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::path base("/dev/shm");
+        if (!std::filesystem::is_directory(base, ec)) base = std::filesystem::temp_directory_path();
+        path_ = base / ("retrodisk-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline const std::filesystem::path& scratch_folder() {
+    static const ScratchFolder folder;
+    return folder.path();
+}
 
 // A broken promise of the code under test: stop the run so that libFuzzer keeps the input.
 inline void check(bool holds) {

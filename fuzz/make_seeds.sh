@@ -58,6 +58,24 @@ printf 'label: dos\nstart=1, size=20, type=6\nstart=21, size=100, type=5\nstart=
 truncate -s 4M fat16.img
 mkfs.fat -F 16 -s 1 -n SEED fat16.img >/dev/null
 
+# FAT16 volumes with a folder tree and files, cut after their last used cluster
+# (the boot sector still gives the full size): 512-byte sectors, and 2048-byte
+# logical sectors as large Atari partitions have.
+export MTOOLS_SKIP_CHECK=1
+printf 'hello atari\n' > note.txt
+python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 37) & 255 for i in range(3000)))' > data.bin
+fat_volume() {  # fat_volume FILE SECTORS LOGICAL_SECTOR KEEP_BYTES
+  truncate -s $(($2 * 512)) "$1"
+  mkfs.fat -F 16 -s 1 -S "$3" -r 64 -n SEED "$1" >/dev/null
+  mmd -i "$1" ::GAMES ::GAMES/DEEP
+  mcopy -i "$1" note.txt ::README.TXT
+  mcopy -i "$1" data.bin ::GAMES/DATA.BIN
+  mcopy -i "$1" note.txt ::GAMES/DEEP/NOTE.TXT
+  truncate -s "$4" "$1"
+}
+fat_volume vol512.img 4200 512 $((55 * 512))
+fat_volume vol2048.img 16800 2048 $((26 * 2048))
+
 all=("$@")
 pick() { local h=$1; [ ${#all[@]} -eq 0 ] && return 0; for a in "${all[@]}"; do [ "$a" = "$h" ] && return 0; done; return 1; }
 
@@ -90,6 +108,24 @@ if pick recognition_image; then
   { printf '\x02'; plusidedos 1 | halve | hdf 1 128; } | seed recognition_image hdf256-plusidedos
   { printf '\x02'; pelmor 6 | head -c 256 | hdf 1 128; } | seed recognition_image hdf256-pelmor
   { printf '\x01'; pelmor 12 | hdf 0 1024; } | seed recognition_image hdf-rev11-pelmor
+fi
+
+for h in fat_volume fat_extract; do
+  pick $h || continue
+  # flags: bit 0 swapped, bits 1-2 the partition's first sector
+  { printf '\x00'; cat vol512.img; } | seed $h mkfs-512
+  { printf '\x00'; cat vol2048.img; } | seed $h mkfs-2048
+  { printf '\x01'; swap < vol512.img; } | seed $h mkfs-512-swapped
+  { printf '\x02'; sector atari.img; cat vol512.img; } | seed $h mkfs-512-at-sector-1
+done
+
+if pick fat_add; then
+  # flags: bit 0 swapped, bit 1 read fault, bits 2-3 first sector, bit 4 into a folder; fault position
+  { printf '\x00\x00\x00\x00\x00'; cat vol512.img; } | seed fat_add mkfs-512
+  { printf '\x10\x00\x00\x00\x00'; cat vol2048.img; } | seed fat_add mkfs-2048-folder
+  { printf '\x11\x00\x00\x00\x00'; swap < vol512.img; } | seed fat_add mkfs-512-swapped-folder
+  { printf '\x02\x00\x00\x04\x00'; cat vol512.img; } | seed fat_add mkfs-512-fat-unreadable
+  { printf '\x12\x00\x00\x4e\x00'; cat vol512.img; } | seed fat_add mkfs-512-folder-unreadable
 fi
 
 if pick atari_fallback; then

@@ -8,15 +8,20 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 name=$1
 seconds=$2
-build=${3:-$here/../build-fuzz}
+# Absolute, so that a checkout that removes and restores fuzz/ cannot pull the
+# working folder away from a long run.
+build=$(cd "${3:-$here/../build-fuzz}" && pwd)
 work="$build/fuzz-work/$name"
+# The seeds are copied too: the run reads them only at its start.
+seeds="$work/seeds"
 mkdir -p "$work/corpus" "$work/findings"
+rm -rf "$seeds" && cp -r "$here/corpus/$name" "$seeds"
 log="$work/run-$(date -u +%Y%m%dT%H%M%S).log"
 # The working corpus grows outside the repository; the seeds and findings in
 # fuzz/corpus are read only.
 nice -n 19 "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
   -rss_limit_mb=1024 -timeout=10 -artifact_prefix="$work/findings/" \
-  "$work/corpus" "$here/corpus/$name" > "$log" 2>&1 && status=clean || status=FINDING
+  "$work/corpus" "$seeds" > "$log" 2>&1 && status=clean || status=FINDING
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
 rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
 printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$seconds" "${runs:-?}" "${rate:-?}" "$status" \

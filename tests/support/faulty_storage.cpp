@@ -22,7 +22,10 @@ std::size_t FaultyStorage::read_at(std::uint64_t offset, void* buffer, std::size
     if (reaches(offset, length, faults.read_fails_at)) allowed = 0;
     if (reaches(offset, length, faults.read_short_at)) allowed = std::min(allowed, before(offset, length, faults.read_short_at));
     std::size_t n = allowed == 0 ? 0 : memory_.read_at(offset, buffer, allowed);
-    if (n < length) ++failed_reads;
+    if (n < length) {
+        ++failed_reads;
+        failed_read_log.push_back({offset, length, writes.size()});
+    }
     return n;
 }
 

@@ -32,6 +32,12 @@ constexpr std::uint64_t sector_byte(std::uint64_t s, std::uint64_t sector_size =
     return base + s * sector_size;
 }
 
+struct ReadRecord {
+    std::uint64_t offset;
+    std::size_t requested;
+    std::size_t writes_before;  // writes done when the read failed
+};
+
 struct WriteRecord {
     std::uint64_t offset;
     std::size_t requested;
@@ -59,6 +65,7 @@ public:
 
     Faults faults;  // may be changed between calls, e.g. armed after a setup step
     std::vector<WriteRecord> writes;
+    std::vector<ReadRecord> failed_read_log;
     int failed_reads = 0;
     int failed_writes = 0;
 
