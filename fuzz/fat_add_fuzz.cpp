@@ -4,8 +4,8 @@
 // sector, the FAT or the root directory failed to read, and when every transfer
 // succeeded both FAT copies on the medium hold the browser's FAT image.
 // Input: flags byte (bit 0 swapped, bit 1 inject a read fault, bits 2-3 the
-// partition's first sector, bit 4 add into the root's first folder), 4 bytes of
-// fault position, then the image.
+// partition's first sector, bit 4 add into the root's first folder, bit 5 add an
+// empty and a large file too), 4 bytes of fault position, then the image.
 #include <filesystem>
 #include <fstream>
 
@@ -76,7 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)gemdos::new_folder(volume, dir, "NEWDIR", 1700000000);
         QuietReport report;
-        (void)gemdos::add_files(volume, dir, pc_sources(), gemdos::AddOptions{false, 1700000000}, report);
+        // Every file added costs a large buffer: the small one alone unless asked.
+        std::vector<gemdos::PcSource> sources(pc_sources().begin() + ((flags & 32) != 0 ? 0 : 1),
+                                              pc_sources().begin() + ((flags & 32) != 0 ? 3 : 2));
+        (void)gemdos::add_files(volume, dir, sources, gemdos::AddOptions{false, 1700000000}, report);
     }
 
     if (storage.writes.empty()) return 0;

@@ -122,10 +122,67 @@ done
 if pick fat_add; then
   # flags: bit 0 swapped, bit 1 read fault, bits 2-3 first sector, bit 4 into a folder; fault position
   { printf '\x00\x00\x00\x00\x00'; cat vol512.img; } | seed fat_add mkfs-512
-  { printf '\x10\x00\x00\x00\x00'; cat vol2048.img; } | seed fat_add mkfs-2048-folder
+  { printf "\x30\x00\x00\x00\x00"; cat vol2048.img; } | seed fat_add mkfs-2048-folder-three-files
   { printf '\x11\x00\x00\x00\x00'; swap < vol512.img; } | seed fat_add mkfs-512-swapped-folder
   { printf '\x02\x00\x00\x04\x00'; cat vol512.img; } | seed fat_add mkfs-512-fat-unreadable
   { printf '\x12\x00\x00\x4e\x00'; cat vol512.img; } | seed fat_add mkfs-512-folder-unreadable
+fi
+
+if pick pelmor_disk; then
+  # flags (bits 0-1 format, bit 2 drive, bit 3 all as .bin), heads, sectors per track, image
+  pel() { python3 "$here/pelmor_seed.py" "$@"; }
+  { printf '\x00\x01\x04'; pel 16; } | seed pelmor_disk raw-16bit
+  { printf '\x02\x01\x04'; pel 8 | hdf 1 128; } | seed pelmor_disk hdf256-8bit
+  { printf '\x06\x01\x04'; pel 8drive; } | seed pelmor_disk drive-8bit
+  { printf '\x01\x01\x04'; pel 16big snapshot | hdf 0 128; } | seed pelmor_disk hdf-big-snapshot
+  { printf '\x08\x01\x04'; pel 16 snapshot; } | seed pelmor_disk raw-snapshot-as-bin
+fi
+
+if pick zx_converters; then
+  # first byte: 0 .scr, 1 .sna, 2 .z80, 3 raw binary, 4 .tap, 5 run-length data (+ 2 bytes of output size)
+  python3 - <<'PY'
+import struct
+ram = bytearray(49152)
+for i in range(6144): ram[i] = (i * 7) & 255
+for i in range(768): ram[6144 + i] = 0x38
+ram[0x8000 - 16384:0x8000 - 16384 + 4] = bytes([0xF3, 0x18, 0xFE, 0x00])
+sp = 0xFF00
+ram[sp - 2 - 16384] = 0x01; ram[sp - 1 - 16384] = 0x80
+hdr = bytearray(27); hdr[0] = 0x3F; struct.pack_into('<H', hdr, 23, sp - 2); hdr[25] = 1; hdr[26] = 7
+open('s.sna', 'wb').write(bytes(hdr) + bytes(ram))
+open('s.scr', 'wb').write(bytes(ram[:6912]))
+def block(flag, data):
+    b = bytes([flag]) + data; cs = 0
+    for x in b: cs ^= x
+    return struct.pack('<H', len(b) + 1) + b + bytes([cs])
+code = bytes(range(200))
+h = bytes([3]) + b'fuzzcode  ' + struct.pack('<HHH', len(code), 32768, 32768)
+open('t.tap', 'wb').write(block(0, h) + block(0xff, code) + block(0xff, bytes(30)))
+# a version 1 .z80, compressed, with the end mark
+def rle(data):
+    out = bytearray(); i = 0
+    while i < len(data):
+        j = i
+        while j < len(data) and data[j] == data[i] and j - i < 255: j += 1
+        n = j - i
+        if n >= 5 or (data[i] == 0xED and n >= 2): out += bytes([0xED, 0xED, n, data[i]]); i = j
+        else:
+            out.append(data[i])
+            if data[i] == 0xED and i + 1 < len(data): out.append(data[i + 1]); i += 1
+            i += 1
+    return bytes(out)
+v1 = bytearray(30); struct.pack_into('<H', v1, 6, 0x8000); struct.pack_into('<H', v1, 8, sp); v1[12] = 0x20
+open('v1.z80', 'wb').write(bytes(v1) + rle(bytes(ram)) + b'\x00\xed\xed\x00')
+open('rle.bin', 'wb').write(b'\x01\xed\xed\x05\x22\xed\x07\xed\xed\x00\x09')
+PY
+  snapconv s.sna v3.z80 2>/dev/null
+  { printf '\x00'; cat s.scr; } | seed zx_converters scr
+  { printf '\x01'; cat s.sna; } | seed zx_converters sna
+  { printf '\x02'; cat v3.z80; } | seed zx_converters z80-v3-snapconv
+  { printf '\x02'; cat v1.z80; } | seed zx_converters z80-v1-compressed
+  { printf '\x03'; head -c 700 s.scr; } | seed zx_converters bin
+  { printf '\x04'; cat t.tap; } | seed zx_converters tap
+  { printf '\x05\x00\x20'; cat rle.bin; } | seed zx_converters rle
 fi
 
 if pick atari_fallback; then
