@@ -185,6 +185,17 @@ PY
   { printf '\x05\x00\x20'; cat rle.bin; } | seed zx_converters rle
 fi
 
+if pick partitions; then
+  # flags: bits 0-1 medium type 0/1/11/13, bit 2 swapped, bit 3 Atari only, bit 4 rebuild sector 0
+  # The volume placed where the tables say a partition starts, for the search to find.
+  cp atari.img atari-vol.img && dd if=vol512.img of=atari-vol.img bs=512 seek=25 conv=notrunc status=none
+  cp mbr.img mbr-vol.img && dd if=vol512.img of=mbr-vol.img bs=512 seek=23 conv=notrunc status=none
+  { printf '\x12'; sector atari-vol.img 0 80; } | seed partitions parted-atari-rebuild
+  { printf '\x16'; sector atari-vol.img 0 80 | swap; } | seed partitions parted-atari-swapped
+  { printf '\x11'; sector mbr-vol.img 0 80; } | seed partitions sfdisk-mbr-rebuild
+  { printf '\x03'; sector fat16.img 0 8; } | seed partitions mkfs-boot-sector
+fi
+
 if pick atari_fallback; then
   sector atari.img 0 24 | seed atari_fallback parted-atari-chain
   sector atari.img 0 1 | seed atari_fallback parted-atari-root
