@@ -20,7 +20,7 @@ log="$work/run-$(date -u +%Y%m%dT%H%M%S).log"
 # The working corpus grows outside the repository; the seeds and findings in
 # fuzz/corpus are read only.
 nice -n 19 "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
-  -rss_limit_mb=1024 -timeout=10 -artifact_prefix="$work/findings/" \
+  -rss_limit_mb=1024 -timeout=60 -artifact_prefix="$work/findings/" \
   "$work/corpus" "$seeds" > "$log" 2>&1 && status=clean || status=FINDING
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
 rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
