@@ -1,10 +1,123 @@
+// Read from sel'd, Write to sel'd and Create img.: the Main window's side of the
+// transfers between drives and image files, and of the image-file tools.
 #include "app/main_window.h"
+#include "app/main_window_fields.h"
+#include "app/main_window_ids.h"
+#include "image/drive_to_image.h"
+#include "image/image_to_medium.h"
+#include "image/image_tools.h"
+#include "image/transfer_texts.h"
 
 namespace retrodisk::app {
+namespace {
 
-// Read from sel'd, Write to sel'd and Create img.
-void on_read_from_selected(ui::Ui&, image::ProgramState&) {}
-void on_write_to_selected(ui::Ui&, image::ProgramState&) {}
-void on_create_image(ui::Ui&, image::ProgramState&) {}
+using image::TransferKind;
+
+const ui::FileFilter all_files{"All Files (*.*)", "*.*"};
+const ui::FileFilter img_files{"Img Files (*.img;*.raw)", "*.img;*.raw"};
+const ui::FileFilter hdf_files{"Hdf Files (*.hdf)", "*.hdf"};
+
+ui::FileDialog file_dialog(ui::FileDialog::Kind kind, const ui::FileFilter& filter, const char* extension) {
+    ui::FileDialog dialog;
+    dialog.kind = kind;
+    dialog.filters = {filter, all_files};
+    dialog.default_extension = extension;
+    return dialog;
+}
+
+// The image file of a drive transfer: RAW as .img, HDF and HDF 256 as .hdf.
+ui::FileDialog image_dialog(ui::FileDialog::Kind kind, std::int32_t format) {
+    return format == image::raw ? file_dialog(kind, img_files, "img") : file_dialog(kind, hdf_files, "hdf");
+}
+
+// Shows the running line once both files are open.
+image::TransferStarted show_running(ui::Ui& ui, TransferKind kind, bool to_drive) {
+    return [&ui, kind, to_drive] {
+        ui.window.set_text(main_ids::status, image::running_text(kind, to_drive));
+        ui.window.repaint();
+    };
+}
+
+// Message boxes and the final status line of a finished (or failed) transfer.
+void report(ui::Ui& ui, TransferKind kind, const image::TransferResult& result, bool to_drive) {
+    if (result.ran()) ui.window.set_text(main_ids::status, image::status_text(kind, result, to_drive));
+    for (const auto& message : image::result_messages(kind, result)) ui.prompts.message_box(message);
+    ui.activity.arrow_cursor();
+}
+
+void read_drive(ui::Ui& ui, image::ProgramState& state) {
+    read_format_buttons(ui.window, state);
+    state.swap_bytes = ui.window.checked(main_ids::swap);
+    ui::FileDialog dialog = image_dialog(ui::FileDialog::Kind::save, state.image_format);
+    dialog.confirm_replace = true;
+    auto path = ui.prompts.choose_file(dialog);
+    if (!path) return;
+    ui.window.repaint();
+    const std::string drive = state.drive_selected() ? image::selected_medium_path(state) : std::string();
+    auto result = image::read_drive_to_image(state, drive, *path, ui.activity,
+                                             show_running(ui, TransferKind::read, true));
+    report(ui, TransferKind::read, result, true);
+}
+
+// Conversion RAW <-> HDF, or with RAW and SWAP L/H a byte-swapped copy, of the
+// selected image file.
+void image_tools(ui::Ui& ui, image::ProgramState& state) {
+    read_format_buttons(ui.window, state);
+    const bool swap = state.image_format == image::raw && state.swap_bytes;
+    ui::FileDialog dialog;
+    if (swap) dialog = file_dialog(ui::FileDialog::Kind::save, {"IMG Files (*.IMG;*.RAW)", "*.img;*.raw"}, "img");
+    else if (state.image_format == image::raw) dialog = file_dialog(ui::FileDialog::Kind::save, hdf_files, "hdf");
+    else dialog = file_dialog(ui::FileDialog::Kind::save, img_files, "img");
+    dialog.must_exist = true;
+    auto path = ui.prompts.choose_file(dialog);
+    if (!path) return;
+    const TransferKind kind = swap ? TransferKind::swap : TransferKind::convert;
+    auto started = show_running(ui, kind, false);
+    auto result = swap ? image::swap_image(state, *path, ui.activity, started)
+                       : image::convert_image(state, *path, ui.activity, started);
+    report(ui, kind, result, false);
+}
+
+}  // namespace
+
+void on_read_from_selected(ui::Ui& ui, image::ProgramState& state) {
+    state.swap_bytes = ui.window.checked(main_ids::swap);
+    read_geometry(ui.window, state);
+    read_range(ui.window, state);
+    ui.window.set_text(main_ids::line_count, "Sector count: " + std::to_string(state.medium_sectors));
+    if (state.drive_number == image::image_file) image_tools(ui, state);
+    else read_drive(ui, state);
+}
+
+void on_write_to_selected(ui::Ui& ui, image::ProgramState& state) {
+    read_range(ui.window, state);
+    ui.window.set_text(main_ids::line_count, "Sector count: " + std::to_string(state.medium_sectors));
+    read_format_buttons(ui.window, state);
+    state.swap_bytes = ui.window.checked(main_ids::swap);
+    ui::FileDialog dialog = image_dialog(ui::FileDialog::Kind::open, state.image_format);
+    dialog.must_exist = true;
+    auto path = ui.prompts.choose_file(dialog);
+    if (!path) return;
+    for (const auto& question : image::write_questions(state)) {
+        if (ui.prompts.message_box(question) != ui::Answer::ok) return;
+    }
+    const bool to_drive = state.drive_selected();
+    auto result = image::write_image_to_medium(state, *path, ui.activity,
+                                               show_running(ui, TransferKind::write, to_drive));
+    report(ui, TransferKind::write, result, to_drive);
+}
+
+void on_create_image(ui::Ui& ui, image::ProgramState& state) {
+    read_format_buttons(ui.window, state);
+    ui::FileDialog dialog = state.image_format == image::raw
+                                ? file_dialog(ui::FileDialog::Kind::save, {"Raw Files (*.raw)", "*.raw"}, "raw")
+                                : file_dialog(ui::FileDialog::Kind::save, hdf_files, "hdf");
+    dialog.confirm_replace = true;
+    auto path = ui.prompts.choose_file(dialog);
+    if (!path) return;
+    read_geometry(ui.window, state);
+    auto result = image::create_image(state, *path, ui.activity, show_running(ui, TransferKind::create, false));
+    report(ui, TransferKind::create, result, false);
+}
 
 }  // namespace retrodisk::app

@@ -18,6 +18,9 @@ public:
     virtual std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) = 0;
     virtual std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length) = 0;
     virtual std::int64_t size() const = 0;  // -1 when unknown
+    // Grows the storage to `new_size` bytes, the new ones zero, without writing them;
+    // false when it cannot (the caller writes zeros instead).
+    virtual bool extend_with_zeros(std::uint64_t /*new_size*/) { return false; }
 };
 
 class FileStorage final : public Storage {
@@ -30,6 +33,7 @@ public:
         return file_.write_at(offset, buffer, length);
     }
     std::int64_t size() const override { return file_.size(); }
+    bool extend_with_zeros(std::uint64_t new_size) override { return file_.extend_with_zeros(new_size); }
 
 private:
     platform::MediumFile file_;

@@ -36,6 +36,9 @@ public:
     // Bytes transferred; fewer than asked means end of medium or an error.
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length);
     std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length);
+    // Grows a regular file to `new_size` bytes of allocated zeros without writing
+    // them; false when the file system cannot (the caller then writes zeros).
+    bool extend_with_zeros(std::uint64_t new_size);
     // Size in bytes (block devices ask the kernel); -1 when unknown.
     std::int64_t size() const;
     bool is_block_device() const;

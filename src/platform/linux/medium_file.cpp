@@ -88,6 +88,18 @@ std::size_t MediumFile::write_at(std::uint64_t offset, const void* buffer, std::
     return done;
 }
 
+bool MediumFile::extend_with_zeros(std::uint64_t new_size) {
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto old_size = static_cast<std::uint64_t>(st.st_size);
+    if (new_size <= old_size) return new_size == old_size;
+    int result;
+    do {
+        result = ::fallocate(fd_, 0, static_cast<off_t>(old_size), static_cast<off_t>(new_size - old_size));
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 std::int64_t MediumFile::size() const {
     if (fd_ < 0) return -1;
     struct stat st {};

@@ -1,0 +1,156 @@
+#include "image/image_tools.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "image/hdf_header.h"
+#include "image/progress_steps.h"
+#include "image/sector_copy.h"
+
+namespace retrodisk::image {
+namespace {
+
+// The zero sectors of a new image: the file system allocates them as zeros in
+// blocks this large, or they are written in blocks of zero_block_bytes. The file is
+// the same as one written sector by sector, in far fewer calls.
+constexpr std::uint64_t allocate_block_bytes = std::uint64_t{16} << 20;
+constexpr std::size_t zero_block_bytes = std::size_t{1} << 20;
+
+bool writes_header(std::int32_t format) { return format == hdf || format == hdf256; }
+
+// Opens the selected image file and creates the result; fills `r` with the open error.
+template <typename Copy>
+TransferResult run_tool(const ProgramState& state, const std::string& result_path, ui::Activity& activity,
+                        const TransferStarted& started, Copy copy) {
+    TransferResult r;
+    const std::string source_path = state.drive_number == image_file ? state.medium_path : std::string();
+    auto source = source_path.empty() ? nullptr : open_storage(source_path, platform::Access::read);
+    if (!source) {
+        r.error = TransferError::open_source;
+        return r;
+    }
+    if (same_file(source_path, result_path)) {
+        r.error = TransferError::same_file;
+        return r;
+    }
+    auto result = create_storage(result_path);
+    if (!result) {
+        r.error = TransferError::open_target;
+        return r;
+    }
+    if (started) started();
+    return copy(*source, *result, state, activity);
+}
+
+}  // namespace
+
+TransferResult write_empty_image(Storage& target, const ProgramState& state, ui::Activity& activity) {
+    TransferResult r;
+    if (writes_header(state.image_format)) {
+        const HdfHeader header = fill_hdf_header(state);
+        if (target.write_at(0, header.data(), header.size()) != header.size()) {
+            r.error = TransferError::write;
+            return r;
+        }
+        r.header_bytes = hdf_header_size;
+    }
+    const std::size_t sector_size = state.image_format == hdf256 ? 256 : 512;
+    const std::uint32_t total = static_cast<std::uint32_t>(state.sectors_per_track) *
+                                static_cast<std::uint32_t>(state.heads) *
+                                static_cast<std::uint32_t>(state.cylinders);
+    const std::uint64_t total_bytes = std::uint64_t{total} * sector_size;
+
+    ProgressSteps steps;
+    activity.progress_reset();
+    activity.wait_cursor();
+    std::vector<std::uint8_t> zeros;  // only when the file system cannot allocate zeros itself
+    std::uint64_t done_bytes = 0;
+    while (done_bytes < total_bytes) {
+        // Polled between blocks so that a large image can be stopped like a transfer.
+        if (done_bytes != 0 && activity.abort_requested()) {
+            r.aborted = true;
+            break;
+        }
+        const std::uint64_t remaining = total_bytes - done_bytes;
+        std::uint64_t put = 0;
+        std::uint64_t n = std::min<std::uint64_t>(allocate_block_bytes, remaining);
+        if (zeros.empty() && target.extend_with_zeros(r.header_bytes + done_bytes + n)) {
+            put = n;
+        } else {
+            if (zeros.empty()) zeros.resize(zero_block_bytes);
+            n = std::min<std::uint64_t>(zero_block_bytes, remaining);
+            put = target.write_at(r.header_bytes + done_bytes, zeros.data(), static_cast<std::size_t>(n));
+        }
+        done_bytes += put;
+        r.bytes_written = done_bytes;
+        r.sectors_done = static_cast<std::uint32_t>(done_bytes / sector_size);
+        if (put < n) {
+            r.error = TransferError::write;
+            r.failed_sector = r.sectors_done;
+            break;
+        }
+        while (steps.after(r.sectors_done, total)) activity.progress_step();
+    }
+    activity.arrow_cursor();
+    return r;
+}
+
+TransferResult create_image(const ProgramState& state, const std::string& path, ui::Activity& activity,
+                            const TransferStarted& started) {
+    TransferResult r;
+    auto target = create_storage(path);
+    if (!target) {
+        r.error = TransferError::open_target;
+        return r;
+    }
+    if (started) started();
+    return write_empty_image(*target, state, activity);
+}
+
+TransferResult copy_converted(Storage& source, Storage& result, const ProgramState& state,
+                              ui::Activity& activity) {
+    TransferResult r;
+    SectorCopy copy;
+    copy.poll = SectorCopy::Poll::every_sector;
+    if (state.image_format == raw) {
+        const HdfHeader header = fill_hdf_header(hdf, state.sectors_per_track, state.heads, state.cylinders);
+        if (result.write_at(0, header.data(), header.size()) != header.size()) {
+            r.error = TransferError::write;
+            return r;
+        }
+        r.header_bytes = hdf_header_size;
+        copy.target_offset = hdf_header_size;
+    } else {
+        // An image opened with its header knows where its data starts; else at 128.
+        copy.source_offset = static_cast<std::uint64_t>(std::max(state.header_offset, static_cast<std::int32_t>(hdf_header_size)));
+        if (state.image_format == hdf256) copy.shape = SectorCopy::Shape::expand;
+    }
+    copy.count = std::min(sectors_after(source, copy.source_offset, copy.source_size()), state.medium_sectors);
+    copy_sectors(source, result, copy, activity, r);
+    return r;
+}
+
+TransferResult convert_image(const ProgramState& state, const std::string& result_path,
+                             ui::Activity& activity, const TransferStarted& started) {
+    return run_tool(state, result_path, activity, started, copy_converted);
+}
+
+TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState& state,
+                            ui::Activity& activity) {
+    TransferResult r;
+    SectorCopy copy;
+    copy.poll = SectorCopy::Poll::every_sector;
+    copy.source_first = state.start_sector;
+    copy.source_offset = copy.source_first * 512;
+    copy.swap = true;
+    copy.count = std::min(sectors_after(source, copy.source_offset, 512), state.medium_sectors);
+    copy_sectors(source, result, copy, activity, r);
+    return r;
+}
+
+TransferResult swap_image(const ProgramState& state, const std::string& result_path,
+                          ui::Activity& activity, const TransferStarted& started) {
+    return run_tool(state, result_path, activity, started, copy_swapped);
+}
+
+}  // namespace retrodisk::image

@@ -1,0 +1,38 @@
+// What a transfer between a medium and an image file did: the front ends build
+// their status lines and messages from it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace retrodisk::image {
+
+enum class TransferError {
+    none,
+    open_source,  // the side read from could not be opened
+    open_target,  // the side written to could not be opened or created
+    same_file,    // source and target are one file: creating the target would destroy the source
+    read,         // a read of the source fell short: failed_sector names the sector
+    write,        // a write of the target fell short: failed_sector names the sector
+};
+
+struct TransferResult {
+    TransferError error = TransferError::none;
+    bool aborted = false;              // the user stopped it at a poll
+    std::uint32_t sectors_done = 0;    // whole sectors that reached the target
+    std::uint64_t bytes_written = 0;   // bytes the target accepted, header not included
+    std::uint32_t header_bytes = 0;    // 0 or 128: header written in front of the sectors
+    std::uint64_t failed_sector = 0;   // in the numbering of the side that failed
+
+    // Both sides were opened and the copy ran (to its end or to a stop).
+    bool ran() const {
+        return error == TransferError::none || error == TransferError::read || error == TransferError::write;
+    }
+    bool ok() const { return error == TransferError::none; }
+};
+
+// Called once both sides are open, before the first sector moves (the
+// "... Right click to abort" line is shown then).
+using TransferStarted = std::function<void()>;
+
+}  // namespace retrodisk::image

@@ -1,0 +1,82 @@
+#include "image/transfer_texts.h"
+
+#include "image/transfer_constants.h"
+
+namespace retrodisk::image {
+namespace {
+
+constexpr std::uint64_t mebibyte = 1048576;
+
+ui::Message error_box(std::string text) { return {std::move(text), "Error", ui::Icon::error, ui::Buttons::ok}; }
+ui::Message warning_box(std::string text) { return {std::move(text), "Error", ui::Icon::warning, ui::Buttons::ok}; }
+const ui::Message access_denied{"Access to drive denied", "Admin ?", ui::Icon::error, ui::Buttons::ok};
+
+}  // namespace
+
+std::string running_text(TransferKind kind, bool to_drive) {
+    switch (kind) {
+        case TransferKind::read: return "Reading from drive... Right click to abort";
+        case TransferKind::write:
+            return to_drive ? "Writing to drive... Right click to abort " : "Writing to file... Right click to abort ";
+        case TransferKind::create: return "Creating image file...";
+        case TransferKind::convert: return "File conversion... Right click to abort";
+        case TransferKind::swap: return "Swapping L-H... Right click to abort";
+    }
+    return {};
+}
+
+std::string status_text(TransferKind kind, const TransferResult& r, bool to_drive) {
+    const std::string sectors = std::to_string(r.sectors_done);
+    switch (kind) {
+        case TransferKind::read: {
+            std::string size = r.bytes_written >= mbytes_report_threshold
+                                   ? std::to_string(r.bytes_written / mebibyte) + " MBytes."
+                                   : std::to_string(r.bytes_written + r.header_bytes) + " bytes.";
+            return sectors + " sectors copied from drive into file of " + size;
+        }
+        case TransferKind::write: {
+            std::string size = r.bytes_written >= mbytes_report_threshold
+                                   ? std::to_string(r.bytes_written / mebibyte) + " MBytes ("
+                                   : std::to_string(r.bytes_written) + " bytes (";
+            return size + sectors + (to_drive ? " sectors ) written to drive." : " sectors ) written to file.");
+        }
+        case TransferKind::create:
+            return "Image file of " + std::to_string(r.bytes_written + r.header_bytes) + " bytes created.";
+        case TransferKind::convert:
+            return sectors + " sectors copied from img. file into file of " +
+                   std::to_string((r.bytes_written + r.header_bytes) / mebibyte) + " MB.";
+        case TransferKind::swap:
+            return sectors + " sectors swapped L-H into file of " + std::to_string(r.bytes_written) + " bytes.";
+    }
+    return {};
+}
+
+std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult& r) {
+    switch (r.error) {
+        case TransferError::none: return {};
+        case TransferError::read: return {error_box("Read error at sector " + std::to_string(r.failed_sector))};
+        case TransferError::write: return {error_box("Write error at sector " + std::to_string(r.failed_sector))};
+        case TransferError::same_file: return {error_box("Source and result are the same file.")};
+        case TransferError::open_source:
+            if (kind == TransferKind::read) return {access_denied, warning_box("Save file failed.")};
+            if (kind == TransferKind::write) return {warning_box("Write to drive failed.")};
+            return {{"File open error", "???", ui::Icon::error, ui::Buttons::ok}};
+        case TransferError::open_target:
+            if (kind == TransferKind::read) return {warning_box("Save file failed.")};
+            if (kind == TransferKind::write) return {access_denied, warning_box("Write to drive failed.")};
+            return {};  // the tools end silently when the result cannot be created
+    }
+    return {};
+}
+
+std::vector<ui::Message> write_questions(const ProgramState& state) {
+    std::string caption = state.drive_selected()
+                              ? "Write to drive " + std::to_string(state.drive_number)
+                              : std::string("Write to selected file!");
+    std::vector<ui::Message> questions{{"Are you sure?", caption, ui::Icon::question, ui::Buttons::ok_cancel}};
+    if (probably_pc_disk(state))
+        questions.push_back({"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel});
+    return questions;
+}
+
+}  // namespace retrodisk::image
