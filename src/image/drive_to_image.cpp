@@ -1,6 +1,5 @@
 #include "image/drive_to_image.h"
 
-#include "image/hdf_header.h"
 #include "image/sector_copy.h"
 
 namespace retrodisk::image {
@@ -10,12 +9,8 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
     TransferResult r;
     const bool halved = state.image_format == hdf256;
     if (state.image_format == hdf || halved) {
-        const HdfHeader header = fill_hdf_header(state);
-        if (image.write_at(0, header.data(), header.size()) != header.size()) {
-            r.error = TransferError::write;
-            return r;
-        }
-        r.header_bytes = hdf_header_size;
+        write_header(image, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
+        if (!r.ok()) return r;
     }
     SectorCopy copy;
     copy.source_first = state.start_sector;
@@ -32,23 +27,10 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
 TransferResult read_drive_to_image(const ProgramState& state, const std::string& source,
                                    const std::string& image_path, ui::Activity& activity,
                                    const TransferStarted& started) {
-    TransferResult r;
-    auto drive = source.empty() ? nullptr : open_storage(source, platform::Access::read);
-    if (!drive) {
-        r.error = TransferError::open_source;
-        return r;
-    }
-    if (same_file(source, image_path)) {
-        r.error = TransferError::same_file;
-        return r;
-    }
-    auto image = create_storage(image_path);
-    if (!image) {
-        r.error = TransferError::open_target;
-        return r;
-    }
+    TransferFiles files = open_source_create_target(source, image_path);
+    if (files.error != TransferError::none) return {.error = files.error};
     if (started) started();
-    return copy_drive_to_image(*drive, *image, state, activity);
+    return copy_drive_to_image(*files.source, *files.target, state, activity);
 }
 
 }  // namespace retrodisk::image

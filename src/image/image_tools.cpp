@@ -18,28 +18,15 @@ constexpr std::size_t zero_block_bytes = std::size_t{1} << 20;
 
 bool writes_header(std::int32_t format) { return format == hdf || format == hdf256; }
 
-// Opens the selected image file and creates the result; fills `r` with the open error.
+// Opens the selected image file, creates the result and copies.
 template <typename Copy>
 TransferResult run_tool(const ProgramState& state, const std::string& result_path, ui::Activity& activity,
                         const TransferStarted& started, Copy copy) {
-    TransferResult r;
-    const std::string source_path = state.drive_number == image_file ? state.medium_path : std::string();
-    auto source = source_path.empty() ? nullptr : open_storage(source_path, platform::Access::read);
-    if (!source) {
-        r.error = TransferError::open_source;
-        return r;
-    }
-    if (same_file(source_path, result_path)) {
-        r.error = TransferError::same_file;
-        return r;
-    }
-    auto result = create_storage(result_path);
-    if (!result) {
-        r.error = TransferError::open_target;
-        return r;
-    }
+    const std::string source = state.drive_number == image_file ? state.medium_path : std::string();
+    TransferFiles files = open_source_create_target(source, result_path);
+    if (files.error != TransferError::none) return {.error = files.error};
     if (started) started();
-    return copy(*source, *result, state, activity);
+    return copy(*files.source, *files.target, state, activity);
 }
 
 }  // namespace
@@ -47,12 +34,8 @@ TransferResult run_tool(const ProgramState& state, const std::string& result_pat
 TransferResult write_empty_image(Storage& target, const ProgramState& state, ui::Activity& activity) {
     TransferResult r;
     if (writes_header(state.image_format)) {
-        const HdfHeader header = fill_hdf_header(state);
-        if (target.write_at(0, header.data(), header.size()) != header.size()) {
-            r.error = TransferError::write;
-            return r;
-        }
-        r.header_bytes = hdf_header_size;
+        write_header(target, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
+        if (!r.ok()) return r;
     }
     const std::size_t sector_size = state.image_format == hdf256 ? 256 : 512;
     const std::uint32_t total = static_cast<std::uint32_t>(state.sectors_per_track) *
@@ -113,12 +96,8 @@ TransferResult copy_converted(Storage& source, Storage& result, const ProgramSta
     SectorCopy copy;
     copy.poll = SectorCopy::Poll::every_sector;
     if (state.image_format == raw) {
-        const HdfHeader header = fill_hdf_header(hdf, state.sectors_per_track, state.heads, state.cylinders);
-        if (result.write_at(0, header.data(), header.size()) != header.size()) {
-            r.error = TransferError::write;
-            return r;
-        }
-        r.header_bytes = hdf_header_size;
+        write_header(result, hdf, state.sectors_per_track, state.heads, state.cylinders, r);
+        if (!r.ok()) return r;
         copy.target_offset = hdf_header_size;
     } else {
         // An image opened with its header knows where its data starts; else at 128.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/byte_swap.h"
+#include "image/hdf_header.h"
 #include "image/progress_steps.h"
 #include "image/transfer_constants.h"
 
@@ -100,6 +101,30 @@ bool same_file(const std::string& a, const std::string& b) {
     std::error_code ec;
     const bool same = std::filesystem::equivalent(a, b, ec);
     return !ec && same;
+}
+
+TransferFiles open_source_create_target(const std::string& source, const std::string& target) {
+    TransferFiles files;
+    if (!source.empty()) files.source = open_storage(source, platform::Access::read);
+    if (!files.source) {
+        files.error = TransferError::open_source;
+    } else if (same_file(source, target)) {
+        files.error = TransferError::same_file;
+    } else {
+        files.target = create_storage(target);
+        if (!files.target) files.error = TransferError::open_target;
+    }
+    return files;
+}
+
+void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
+                  std::int32_t cylinders, TransferResult& result) {
+    const HdfHeader header = fill_hdf_header(format, sectors_per_track, heads, cylinders);
+    if (target.write_at(0, header.data(), header.size()) == header.size()) {
+        result.header_bytes = hdf_header_size;
+    } else {
+        result.error = TransferError::write;
+    }
 }
 
 }  // namespace retrodisk::image

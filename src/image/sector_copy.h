@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "image/storage.h"
@@ -49,5 +50,18 @@ std::uint32_t sectors_after(const Storage& storage, std::uint64_t offset, std::s
 
 // True when both names lead to one existing file or device.
 bool same_file(const std::string& a, const std::string& b);
+
+struct TransferFiles {
+    std::unique_ptr<Storage> source, target;
+    TransferError error = TransferError::none;
+};
+// Opens `source` for reading (empty: nothing selected) and creates `target`,
+// refusing to create the source itself.
+TransferFiles open_source_create_target(const std::string& source, const std::string& target);
+
+// Writes the HDF header of `format` with the geometry at the start of `target`:
+// header_bytes 128, or a write error.
+void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
+                  std::int32_t cylinders, TransferResult& result);
 
 }  // namespace retrodisk::image
