@@ -38,7 +38,7 @@ void Desktop::command(int id, int code) {
     if (controller_.command(ui_, id, code)) {
         quit_ = true;
         frame_.hide();
-        QCoreApplication::exit(0);
+        if (on_quit) on_quit();
     }
     activity_.arrow_cursor();
 }

@@ -2,6 +2,7 @@
 // faces of the UI port wired together.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,8 +25,9 @@ public:
     // Opens an image file as Open Image file would, at start or later.
     void open_image_path(const std::string& path);
 
-    // Set when Quit or Esc asked the program to end.
+    // Set when Quit or Esc asked the program to end; `on_quit` then runs (main ends the event loop).
     bool quit_requested() const { return quit_; }
+    std::function<void()> on_quit;
 
     QtWindow& window() { return *window_; }
     WindowFrame& frame() { return frame_; }

@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(retrodisk::gui::program_icon());
     QApplication::setDesktopFileName("retrodisk");
     retrodisk::gui::Desktop desktop;
+    desktop.on_quit = [] { QCoreApplication::exit(0); };
     desktop.start();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) desktop.open_image_path(QFile::encodeName(arguments.at(1)).toStdString());
