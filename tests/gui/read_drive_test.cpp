@@ -71,7 +71,7 @@ TEST_F(ReadDriveTest, CopiesTheDriveIntoAnHdfImageWithProgress) {
     EXPECT_EQ("Sector count: 8192", desktop_.window().text(line_count));
     EXPECT_EQ(128u + 8192u * 512u, std::filesystem::file_size(image_));
     auto* bar = dynamic_cast<QProgressBar*>(desktop_.window().control(progress));
-    EXPECT_GT(bar->value(), 40);
+    EXPECT_EQ(32, bar->value());  // one step for each of the 32 chunks
     EXPECT_EQ("hdf", prompts_.file_dialogs[0].default_extension);
     EXPECT_FALSE(dynamic_cast<PictureButton*>(desktop_.window().control(app::main_ids::read))->pressed());
 }
