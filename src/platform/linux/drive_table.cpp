@@ -69,12 +69,12 @@ std::array<std::string, drive_count> drive_paths() {
     std::array<std::string, drive_count> paths;
     std::vector<std::string> list;
     if (const char* env = std::getenv("RETRODISK_DRIVES"); env != nullptr) {
-        std::string spec = env;
+        std::string drive_list_text = env;
         std::size_t start = 0;
-        while (start <= spec.size()) {
-            std::size_t end = spec.find(':', start);
-            if (end == std::string::npos) end = spec.size();
-            list.push_back(spec.substr(start, end - start));
+        while (start <= drive_list_text.size()) {
+            std::size_t end = drive_list_text.find(':', start);
+            if (end == std::string::npos) end = drive_list_text.size();
+            list.push_back(drive_list_text.substr(start, end - start));
             start = end + 1;
         }
     } else {
