@@ -25,11 +25,10 @@ void halve_sectors(const std::uint8_t* src, std::uint8_t* dst, std::size_t full_
 }
 
 void expand_halved(const std::uint8_t* src, std::uint8_t* dst, std::size_t half_length) {
-    // Backwards, so that dst may equal src.
-    for (std::size_t i = half_length; i-- > 0;) {
-        std::uint8_t b = src[i];
+    // Forwards through separate buffers, so that the compiler can widen it into vector moves.
+    for (std::size_t i = 0; i < half_length; ++i) {
+        dst[2 * i] = src[i];
         dst[2 * i + 1] = 0;
-        dst[2 * i] = b;
     }
 }
 

@@ -13,7 +13,7 @@ inline void swap_words_in_place(std::uint8_t* data, std::size_t length) { swap_w
 
 // Keeps the bytes at even offsets: length/2 bytes go to dst.
 void halve_sectors(const std::uint8_t* src, std::uint8_t* dst, std::size_t full_length);
-// Puts src[i] at dst[2i] and zero at dst[2i+1]: 2*half_length bytes go to dst.
+// Puts src[i] at dst[2i] and zero at dst[2i+1]: 2*half_length bytes go to dst, which must not overlap src.
 void expand_halved(const std::uint8_t* src, std::uint8_t* dst, std::size_t half_length);
 
 }  // namespace retrodisk::image

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "image/byte_swap.h"
 #include "image/hdf_header.h"
@@ -12,6 +13,22 @@
 
 namespace retrodisk::image {
 namespace {
+
+// A page-aligned buffer: the kernel copies to and from whole pages noticeably faster
+// than to the 16-byte offset a large heap block starts at.
+class PageBuffer {
+public:
+    explicit PageBuffer(std::size_t size)
+        : bytes_(new (page_alignment) std::uint8_t[size]()) {}
+    std::uint8_t* data() { return bytes_.get(); }
+
+private:
+    static constexpr std::align_val_t page_alignment{4096};
+    struct Release {
+        void operator()(std::uint8_t* p) const { ::operator delete[](p, page_alignment); }
+    };
+    std::unique_ptr<std::uint8_t[], Release> bytes_;
+};
 
 // Polls before each of the next `count` sectors; the number of them that may move.
 std::uint32_t sectors_before_abort(ui::Activity& activity, std::uint32_t count, bool& aborted) {
@@ -31,8 +48,8 @@ void copy_sectors(Storage& source, Storage& target, const SectorCopy& copy, ui::
     using Shape = SectorCopy::Shape;
     const std::size_t in_size = copy.source_size();
     const std::size_t out_size = copy.target_size();
-    std::vector<std::uint8_t> chunk(chunk_bytes);  // 512-byte sectors
-    std::vector<std::uint8_t> other(chunk_bytes);  // the halved side
+    PageBuffer chunk(chunk_bytes);  // 512-byte sectors
+    PageBuffer other(chunk_bytes);  // the halved side
     std::uint8_t* in = copy.shape == Shape::expand ? other.data() : chunk.data();
     std::uint8_t* out = copy.shape == Shape::halve ? other.data() : chunk.data();
 
