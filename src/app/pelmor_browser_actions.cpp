@@ -58,17 +58,10 @@ void import_pc_files(ui::Ui& ui, PelmorBrowserSession& session) {
 }
 
 void erase_selected_files(ui::Ui& ui, PelmorBrowserSession& session) {
-    int erased = 0;
-    for (const SelectedFile& file : session.selection) {
-        pelmor::EraseOutcome outcome = pelmor::erase_file(session.disk(), session.catalogue, file.area, file.slot);
-        switch (outcome.result) {
-        case pelmor::EraseResult::erased: ++erased; break;
-        case pelmor::EraseResult::not_last: show_warning(ui, pelmor::not_last_file_message(outcome.name)); break;
-        case pelmor::EraseResult::catalogue_unread: show_warning(ui, pelmor::catalogue_unread_message(file.area)); break;
-        case pelmor::EraseResult::write_failed: show_warning(ui, pelmor::not_written_message(outcome.name)); break;
-        case pelmor::EraseResult::outside: break;
-        }
-    }
+    std::vector<pelmor::FileReference> files;
+    for (const SelectedFile& file : session.selection) files.push_back({file.area, file.slot});
+    const int erased = pelmor::erase_files(session.disk(), session.catalogue, files,
+                                           [&ui](const pelmor::MessageText& message) { show_warning(ui, message); });
     ui.window.set_text(ids::transfer_line, pelmor::erased_line(erased));
     session.selection.clear();
     session.clear_pending = true;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/pelmor_disk_options.h"
 #include "pelmor/file_reference.h"
 #include "pelmor/pelmor_disk.h"
 #include "pelmor/pelmor_export.h"
@@ -12,37 +13,6 @@
 
 namespace retrodisk::cli {
 namespace {
-
-void show(CommandContext& context, const pelmor::MessageText& message) {
-    context.prompts.message_box({message.text, message.caption, ui::Icon::warning, ui::Buttons::ok});
-}
-
-// Selects MEDIUM and opens it as the browser does (for reading only); on failure
-// the reason is printed and the exit status set.
-pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& options, const char* command) {
-    pelmor::OpenedDisk opened;
-    SelectedMedium selected = select_medium(context, options);
-    if (!selected.ok) {
-        if (!context.prompts.reported_error) std::cerr << command << ": " << selected.error << '\n';
-        opened.error = pelmor::OpenedDisk::Error::cannot_open;
-        context.exit_code = exit_failed;
-        return opened;
-    }
-    opened = pelmor::open_pelmor_disk(context.state, platform::Access::read);
-    switch (opened.error) {
-        case pelmor::OpenedDisk::Error::cannot_open: show(context, pelmor::access_denied_message()); break;
-        case pelmor::OpenedDisk::Error::table_unreadable: show(context, pelmor::area_table_unread_message()); break;
-        case pelmor::OpenedDisk::Error::none: break;
-    }
-    if (opened.error != pelmor::OpenedDisk::Error::none) context.exit_code = exit_failed;
-    return opened;
-}
-
-void add_disk_options(CLI::App* command, MediumOptions& options) {
-    command->add_option("MEDIUM", options.medium, "drive:N or an image file")->required();
-    add_format_option(command, options);
-    add_chs_option(command, options);
-}
 
 std::string area_validator(const std::string& text) {
     if (text.size() == 1 && pelmor::area_index(text[0]) >= 0) return {};
@@ -74,7 +44,7 @@ void register_ls(CLI::App& pelmor, CommandContext& context) {
         const int index = pelmor::area_index(area[0]);
         pelmor::Catalogue catalogue;
         if (!pelmor::read_catalogue({*disk.medium, context.state, disk.table}, index, catalogue)) {
-            show(context, pelmor::catalogue_unread_message(index));
+            show_message(context, pelmor::catalogue_unread_message(index));
             context.exit_code = exit_failed;
             return;
         }
@@ -124,7 +94,7 @@ void register_export(CLI::App& pelmor, CommandContext& context) {
             items.push_back({found->area, found->slot});
         }
         pelmor::ExportCounts counts = pelmor::export_files(
-            access, items, bin, folder, [&context](const pelmor::MessageText& message) { show(context, message); });
+            access, items, bin, folder, [&context](const pelmor::MessageText& message) { show_message(context, message); });
         std::cout << pelmor::export_summary(counts.tape_files, counts.other_files) << '\n';
         context.finish(!context.prompts.reported_error);
     });

@@ -1,8 +1,120 @@
 // pelmor import, pelmor erase, pelmor guess
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "cli/pelmor_disk_options.h"
+#include "pelmor/file_reference.h"
+#include "pelmor/geometry_guess.h"
+#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_erase.h"
+#include "pelmor/pelmor_import.h"
 
 namespace retrodisk::cli {
+namespace {
 
-void register_pelmor_import_commands(CLI::App&, CommandContext&) {}
+bool opened(const pelmor::OpenedDisk& disk) { return disk.error == pelmor::OpenedDisk::Error::none; }
+
+void register_import(CLI::App& pelmor, CommandContext& context) {
+    static MediumOptions options;
+    static std::vector<std::string> files;
+    static std::string headerless_stem = "hl";
+    static std::string rename_stem = "re";
+    auto* command = pelmor.add_subcommand("import", "Store ZX Spectrum files (.scr .sna .z80 .tap .bin) (\"PC > Pel.\")");
+    add_disk_options(command, options);
+    command->add_option("PCFILE", files, "PC files, in the order they are stored")->required();
+    command->add_option("--headerless-stem", headerless_stem, "Names of headerless tape blocks (\"H'less:\", 2 characters)");
+    command->add_option("--rename-stem", rename_stem, "Names of renamed tape blocks (\"Rename:\", 2 characters)");
+    command->callback([&context] {
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor import", platform::Access::read_write);
+        if (!opened(disk)) return;
+        auto& keep = context.state.pelmor_browser;
+        keep.headerless_stem = headerless_stem.substr(0, 2);
+        keep.rename_stem = rename_stem.substr(0, 2);
+        pelmor::ImportNaming naming{keep.headerless_stem, keep.rename_stem, keep.headerless_counter,
+                                    keep.rename_counter};
+        pelmor::ImportEvents events{
+            [](const std::string&) {},
+            [&context](const pelmor::MessageText& message) { show_message(context, message); },
+            [](const std::string& name) { std::cout << name << '\n'; },
+        };
+        pelmor::Catalogue catalogue;
+        for (const auto& file : files) {
+            pelmor::import_pc_file({*disk.medium, context.state, disk.table}, catalogue, file, naming, events);
+        }
+        context.finish(!context.prompts.reported_error);
+    });
+}
+
+void register_erase(CLI::App& pelmor, CommandContext& context) {
+    static MediumOptions options;
+    static std::vector<std::string> files;
+    auto* command = pelmor.add_subcommand("erase", "Erase the last files of their areas (\"Erase sel.\")");
+    add_disk_options(command, options);
+    command->add_option("FILE", files, "AREA:SLOT or AREA:NAME, erased in this order")->required();
+    command->callback([&context] {
+        for (const auto& file : files) {
+            if (pelmor::reference_area(file) < 0) {
+                std::cerr << "pelmor erase: " << file << ": name a file as AREA:SLOT or AREA:NAME\n";
+                context.exit_code = exit_usage;
+                return;
+            }
+        }
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor erase", platform::Access::read_write);
+        if (!opened(disk)) return;
+        pelmor::Disk access{*disk.medium, context.state, disk.table};
+        pelmor::Catalogue catalogue;
+        // The files are picked first, as in the browser's catalogue list.
+        std::vector<pelmor::FileReference> picked;
+        for (const auto& file : files) {
+            std::string error;
+            auto found = pelmor::resolve_file_reference(access, file, catalogue, error);
+            if (!found) {
+                std::cerr << "pelmor erase: " << error << '\n';
+                context.exit_code = exit_failed;
+                return;
+            }
+            picked.push_back(*found);
+        }
+        const int erased = pelmor::erase_files(access, catalogue, picked, [&context](const pelmor::MessageText& m) {
+            show_message(context, m);
+        });
+        std::cout << pelmor::erased_line(erased) << '\n';
+        context.finish(!context.prompts.reported_error);
+    });
+}
+
+void register_guess(CLI::App& pelmor, CommandContext& context) {
+    static MediumOptions options;
+    auto* command = pelmor.add_subcommand("guess", "Find the sectors per track and heads of a Pelmor disk (\"Guess geo.\")");
+    command->add_option("MEDIUM", options.medium, "drive:N or an image file")->required();
+    add_format_option(command, options);
+    command->callback([&context] {
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor guess");
+        if (!opened(disk)) return;
+        auto& s = context.state;
+        auto found = pelmor::guess_cylinder_sectors(*disk.medium, disk.table, [](std::uint32_t) {});
+        if (!found) {
+            std::cout << pelmor::not_guessed_line() << '\n';
+            context.exit_code = exit_failed;
+            return;
+        }
+        pelmor::take_guessed_geometry(s, *found);
+        // As the Main window takes it over: the cylinders from the sector count
+        const auto per_cylinder = static_cast<std::uint64_t>(s.sectors_per_track) * static_cast<std::uint64_t>(s.heads);
+        if (per_cylinder > 0) s.cylinders = static_cast<std::int32_t>(s.medium_sectors / per_cylinder);
+        std::cout << pelmor::guess_found_line(*found) << '\n'
+                  << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders << '\n';
+    });
+}
+
+}  // namespace
+
+void register_pelmor_import_commands(CLI::App& pelmor, CommandContext& context) {
+    register_import(pelmor, context);
+    register_erase(pelmor, context);
+    register_guess(pelmor, context);
+}
 
 }  // namespace retrodisk::cli

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pelmor/import_texts.h"
+
 namespace retrodisk::pelmor {
 
 EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::size_t slot) {
@@ -34,6 +36,22 @@ EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::s
     }
     outcome.result = EraseResult::erased;
     return outcome;
+}
+
+int erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
+                const std::function<void(const MessageText&)>& report) {
+    int erased = 0;
+    for (const FileReference& file : files) {
+        const EraseOutcome outcome = erase_file(disk, catalogue, file.area, file.slot);
+        switch (outcome.result) {
+        case EraseResult::erased: ++erased; break;
+        case EraseResult::not_last: report(not_last_file_message(outcome.name)); break;
+        case EraseResult::catalogue_unread: report(catalogue_unread_message(file.area)); break;
+        case EraseResult::write_failed: report(not_written_message(outcome.name)); break;
+        case EraseResult::outside: break;
+        }
+    }
+    return erased;
 }
 
 }  // namespace retrodisk::pelmor

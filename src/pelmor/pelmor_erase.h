@@ -3,9 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
 
+#include "pelmor/file_reference.h"
 #include "pelmor/pelmor_disk.h"
+#include "pelmor/pelmor_texts.h"
 
 namespace retrodisk::pelmor {
 
@@ -26,5 +30,10 @@ struct EraseOutcome {
 // the pointer goes back by its units, the entry becomes zero, and its catalogue
 // sector and then the header are written.
 EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::size_t slot);
+
+// Erases the files in the order given, each against its catalogue as it is by
+// then; reports every refusal and returns the count erased.
+int erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
+                const std::function<void(const MessageText&)>& report);
 
 }  // namespace retrodisk::pelmor
