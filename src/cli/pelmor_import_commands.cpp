@@ -88,8 +88,7 @@ void register_erase(CLI::App& pelmor, CommandContext& context) {
 void register_guess(CLI::App& pelmor, CommandContext& context) {
     static MediumOptions options;
     auto* command = pelmor.add_subcommand("guess", "Find the sectors per track and heads of a Pelmor disk (\"Guess geo.\")");
-    command->add_option("MEDIUM", options.medium, "drive:N or an image file")->required();
-    add_format_option(command, options);
+    add_disk_options(command, options);
     command->callback([&context] {
         pelmor::OpenedDisk disk = open_disk(context, options, "pelmor guess");
         if (!opened(disk)) return;
