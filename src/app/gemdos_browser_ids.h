@@ -25,4 +25,8 @@ constexpr int seek = 319;
 constexpr int write_pt = 320;
 constexpr int pt_from_file = 321;
 
+// Notification codes of list boxes: 1 the selection changed, 2 a row was double-clicked.
+constexpr int list_selection_changed = 1;
+constexpr int list_double_click = 2;
+
 }  // namespace retrodisk::app::gemdos_ids

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/gemdos_file_ids.h"
+#include "app/gemdos_browser_ids.h"
 #include "gemdos/add.h"
 #include "gemdos/extract.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::app {
-namespace ids = gemdos_file_ids;
+namespace ids = gemdos_ids;
 using gemdos::AddResult;
 
 namespace {
@@ -51,14 +51,14 @@ public:
     ExtractWindow(ui::Ui& ui, const std::function<void()>& pause, std::function<void()> relist)
         : ui_(ui), pause_(pause), relist_(std::move(relist)) {}
     void entry_started(const std::string& name) override {
-        ui_.window.set_text(ids::info_name, name);
-        ui_.window.set_text(ids::info_result, " ");
+        ui_.window.set_text(ids::info_line, name);
+        ui_.window.set_text(ids::info_line2, " ");
     }
     void open_failed(const std::string& name) override {
         ui_.prompts.message_box({"File open error.", name, ui::Icon::error});
     }
     void entry_failed() override {
-        ui_.window.set_text(ids::info_result, "Error!");
+        ui_.window.set_text(ids::info_line2, "Error!");
         if (pause_) pause_();
     }
     void folder_refused(const std::string& name, gemdos::FolderRefusal why) override {
@@ -68,11 +68,11 @@ public:
     }
     void folder_shown(const std::string& path, bool entered) override {
         ui_.window.set_text(ids::path_line, path);
-        if (entered) ui_.window.list_reset(ids::directory_list);
+        if (entered) ui_.window.list_reset(ids::file_list);
     }
     void folder_row(const std::string& row) override {
-        int index = ui_.window.list_add(ids::directory_list, row);
-        ui_.window.list_set_top(ids::directory_list, index);
+        int index = ui_.window.list_add(ids::file_list, row);
+        ui_.window.list_set_top(ids::file_list, index);
         ui_.window.repaint();
     }
     void walk_finished() override {
@@ -89,7 +89,7 @@ private:
 class AddWindow final : public gemdos::AddReport {
 public:
     explicit AddWindow(ui::Ui& ui) : ui_(ui) {}
-    void file_started(const std::string& text) override { ui_.window.set_text(ids::info_name, text); }
+    void file_started(const std::string& text) override { ui_.window.set_text(ids::info_line, text); }
     void refused(AddResult why, const gemdos::PcSource& source) override {
         ui_.prompts.message_box(add_message(why, source.caption, ui::Icon::warning));
     }
@@ -106,11 +106,11 @@ GemdosFileSide::GemdosFileSide()
 
 bool GemdosFileSide::handles(int id) const {
     switch (id) {
-        case ids::directory_list:
+        case ids::file_list:
         case ids::extract:
-        case ids::destination:
-        case ids::directory_up:
-        case ids::open_directory:
+        case ids::dest_dir:
+        case ids::dir_up:
+        case ids::open_dir:
         case ids::add_files:
         case ids::new_folder:
         case ids::select_all: return true;
@@ -120,14 +120,14 @@ bool GemdosFileSide::handles(int id) const {
 
 void GemdosFileSide::command(ui::Ui& ui, GemdosBrowserSession&, int id, int code) {
     switch (id) {
-        case ids::directory_list:
+        case ids::file_list:
             if (code == ids::list_double_click) open_directory(ui);
             break;
-        case ids::open_directory: open_directory(ui); break;
-        case ids::directory_up: directory_up(ui); break;
+        case ids::open_dir: open_directory(ui); break;
+        case ids::dir_up: directory_up(ui); break;
         case ids::select_all: select_all(ui); break;
         case ids::extract: extract_selection(ui); break;
-        case ids::destination: choose_destination(ui); break;
+        case ids::dest_dir: choose_destination(ui); break;
         case ids::add_files: add_files(ui); break;
         case ids::new_folder: new_folder(ui); break;
         default: break;
@@ -138,8 +138,8 @@ void GemdosFileSide::close_volume(ui::Ui& ui) {
     volume_.reset();
     current_ = {};
     listing_ = {};
-    ui.window.list_reset(ids::directory_list);
-    for (int id : {ids::path_line, ids::info_name, ids::info_result, ids::usage_line}) ui.window.set_text(id, "");
+    ui.window.list_reset(ids::file_list);
+    for (int id : {ids::path_line, ids::info_line, ids::info_line2, ids::usage_line}) ui.window.set_text(id, "");
 }
 
 void GemdosFileSide::open_partition(ui::Ui& ui, GemdosBrowserSession& session) {
@@ -167,8 +167,8 @@ void GemdosFileSide::open_partition(ui::Ui& ui, GemdosBrowserSession& session) {
 
 void GemdosFileSide::show_listing(ui::Ui& ui, gemdos::ListingRule rule) {
     listing_ = gemdos::list_entries(current_, volume_->geometry, rule);
-    ui.window.list_reset(ids::directory_list);
-    for (const std::string& row : listing_.rows) ui.window.list_add(ids::directory_list, row);
+    ui.window.list_reset(ids::file_list);
+    for (const std::string& row : listing_.rows) ui.window.list_add(ids::file_list, row);
 }
 
 void GemdosFileSide::show_usage(ui::Ui& ui) {
@@ -177,16 +177,16 @@ void GemdosFileSide::show_usage(ui::Ui& ui) {
 }
 
 bool GemdosFileSide::listing_on_screen(ui::Ui& ui) const {
-    if (!volume_ || ui.window.list_count(ids::directory_list) != static_cast<int>(listing_.rows.size())) return false;
+    if (!volume_ || ui.window.list_count(ids::file_list) != static_cast<int>(listing_.rows.size())) return false;
     for (std::size_t i = 0; i < listing_.rows.size(); ++i)
-        if (ui.window.list_text(ids::directory_list, static_cast<int>(i)) != listing_.rows[i]) return false;
+        if (ui.window.list_text(ids::file_list, static_cast<int>(i)) != listing_.rows[i]) return false;
     return true;
 }
 
 std::vector<int> GemdosFileSide::selected_rows(ui::Ui& ui) const {
     // Rows another command put into the list (the partition seek) are no entries.
     if (!listing_on_screen(ui)) return {};
-    std::vector<int> rows = ui.window.list_selection(ids::directory_list);
+    std::vector<int> rows = ui.window.list_selection(ids::file_list);
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [this](int r) { return r < 0 || static_cast<std::size_t>(r) >= listing_.rows.size(); }),
                rows.end());
@@ -245,8 +245,8 @@ void GemdosFileSide::directory_up(ui::Ui& ui) {
 }
 
 void GemdosFileSide::select_all(ui::Ui& ui) {
-    const int rows = ui.window.list_count(ids::directory_list);
-    if (rows > 0) ui.window.list_select_range(ids::directory_list, 0, rows - 1, true);
+    const int rows = ui.window.list_count(ids::file_list);
+    if (rows > 0) ui.window.list_select_range(ids::file_list, 0, rows - 1, true);
 }
 
 void GemdosFileSide::extract_selection(ui::Ui& ui) {
@@ -319,7 +319,7 @@ void GemdosFileSide::new_folder(ui::Ui& ui) {
         case AddResult::all_spaces:
         case AddResult::no_dot:
         case AddResult::forbidden_character: break;
-        default: ui.window.set_text(ids::info_name, gemdos::stored_text(*gemdos::make_83_name(text)));
+        default: ui.window.set_text(ids::info_line, gemdos::stored_text(*gemdos::make_83_name(text)));
     }
     if (result != AddResult::done) ui.prompts.message_box(add_message(result, "", ui::Icon::error));
     if (result == AddResult::done || result == AddResult::write_failed) {

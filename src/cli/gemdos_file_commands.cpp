@@ -3,7 +3,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/gemdos_file_ids.h"
+#include "app/gemdos_browser_ids.h"
 #include "cli/commands.h"
 #include "cli/gemdos_browser_run.h"
 #include "gemdos/directory.h"
@@ -12,7 +12,7 @@
 namespace retrodisk::cli {
 namespace {
 
-namespace ids = app::gemdos_file_ids;
+namespace ids = app::gemdos_ids;
 
 struct FileOptions {
     MediumOptions medium;
@@ -39,7 +39,7 @@ void add_current_time(CLI::App* command, FileOptions& options) {
 void report_errors(BrowserRun& run, int& errors) {
     run.browser.file_side().error_pause = [&run, &errors] {
         ++errors;
-        std::cout << run.window.text(ids::info_name) << '\n' << run.window.text(ids::info_result) << '\n';
+        std::cout << run.window.text(ids::info_line) << '\n' << run.window.text(ids::info_line2) << '\n';
     };
 }
 
@@ -58,8 +58,8 @@ std::unique_ptr<BrowserRun> open_folder(CommandContext& context, const FileOptio
         const int row = side.find_row(folder);
         const int depth = side.current_directory().depth;
         if (row >= 0) {
-            run->window.list_set_current(ids::directory_list, row);
-            run->browser.command(run->ui, ids::open_directory, 0);
+            run->window.list_set_current(ids::file_list, row);
+            run->browser.command(run->ui, ids::open_dir, 0);
         }
         if (side.current_directory().depth == depth) {
             std::cerr << name << ": no folder " << folder << " in " << options.dir << " that can be read\n";
@@ -71,7 +71,7 @@ std::unique_ptr<BrowserRun> open_folder(CommandContext& context, const FileOptio
 }
 
 void print_listing(BrowserRun& run) {
-    for (const auto& row : run.window.rows(ids::directory_list)) std::cout << row << '\n';
+    for (const auto& row : run.window.rows(ids::file_list)) std::cout << row << '\n';
     std::cout << run.window.text(ids::usage_line) << '\n';
 }
 
@@ -102,7 +102,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
                 context.exit_code = exit_failed;
                 return;
             }
-            run->window.list_select_range(ids::directory_list, row, row, true);
+            run->window.list_select_range(ids::file_list, row, row, true);
         }
         if (!platform::PcFolder::open(get_to)) {
             std::cerr << "get: cannot open folder " << get_to << '\n';

@@ -9,19 +9,42 @@
 
 namespace retrodisk::platform {
 
+// A file descriptor closed with its owner.
+class OwnedFd {
+public:
+    OwnedFd() = default;
+    explicit OwnedFd(int fd) : fd_(fd) {}
+    ~OwnedFd() { reset(); }
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = other.release();
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    int reset();  // closes; the close's result (0 or -1)
+
+private:
+    int fd_ = -1;
+};
+
 class PcFile {
 public:
     PcFile() = default;
-    ~PcFile();
-    PcFile(const PcFile&) = delete;
-    PcFile& operator=(const PcFile&) = delete;
-    PcFile(PcFile&& other) noexcept;
-    PcFile& operator=(PcFile&& other) noexcept;
 
     // An existing regular file, for reading.
     static PcFile open_read(const std::string& path);
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.get() >= 0; }
     explicit operator bool() const { return is_open(); }
 
     // Bytes moved; fewer than asked means end of file or an error.
@@ -38,20 +61,15 @@ public:
 private:
     friend class PcFolder;
     explicit PcFile(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    OwnedFd fd_;
 };
 
 class PcFolder {
 public:
     PcFolder() = default;
-    ~PcFolder();
-    PcFolder(const PcFolder&) = delete;
-    PcFolder& operator=(const PcFolder&) = delete;
-    PcFolder(PcFolder&& other) noexcept;
-    PcFolder& operator=(PcFolder&& other) noexcept;
 
     static PcFolder open(const std::string& path);
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.get() >= 0; }
     explicit operator bool() const { return is_open(); }
 
     // Creates `name` in this folder for writing, replacing a file of that name.
@@ -63,7 +81,7 @@ public:
 
 private:
     explicit PcFolder(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    OwnedFd fd_;
 };
 
 // True when `name` names an entry of a folder itself: not empty, not "." or "..",

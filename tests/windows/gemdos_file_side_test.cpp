@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/gemdos_file_ids.h"
+#include "app/gemdos_browser_ids.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
 #include "unit/gemdos/fat_fixture.h"
@@ -12,7 +12,7 @@
 namespace retrodisk::app {
 namespace {
 
-namespace ids = gemdos_file_ids;
+namespace ids = gemdos_ids;
 using test::FatImage;
 
 // A volume with folders A/B, a file and a volume label in the root.
@@ -41,8 +41,8 @@ struct Browser {
         side.open_partition(ui.ui, session);
     }
     void click(int id, int code = 0) { side.command(ui.ui, session, id, code); }
-    void select(int row) { ui.window.list_select_range(ids::directory_list, row, row, true); }
-    std::vector<std::string> rows() const { return ui.window.rows(ids::directory_list); }
+    void select(int row) { ui.window.list_select_range(ids::file_list, row, row, true); }
+    std::vector<std::string> rows() const { return ui.window.rows(ids::file_list); }
     std::string text(int id) const { return ui.window.text(id); }
     const ui::Message& last_message() const { return ui.prompts.messages.back(); }
 
@@ -66,28 +66,28 @@ TEST(GemdosFileSide, OpenDirAndDirUpMoveOneLevelAtATime) {
     Browser b(sample_volume());
     b.pick();
     b.select(1);  // a file: nothing happens
-    b.click(ids::directory_list, ids::list_double_click);
+    b.click(ids::file_list, ids::list_double_click);
     EXPECT_EQ("ROOT", b.text(ids::path_line));
     b.select(2);  // the folder is not the first selected row
-    b.click(ids::open_directory);
+    b.click(ids::open_dir);
     EXPECT_EQ("ROOT", b.text(ids::path_line));
-    b.ui.window.list_select_range(ids::directory_list, 0, 2, false);
+    b.ui.window.list_select_range(ids::file_list, 0, 2, false);
     b.select(2);
-    b.click(ids::directory_list, ids::list_double_click);
+    b.click(ids::file_list, ids::list_double_click);
     EXPECT_EQ("/A/", b.text(ids::path_line));
     EXPECT_EQ(std::vector<std::string>{"B       .     DIR"}, b.rows());
     b.select(0);
-    b.click(ids::open_directory);
+    b.click(ids::open_dir);
     EXPECT_EQ("/A/B/", b.text(ids::path_line));
     b.ui.window.set_text(ids::usage_line, "");
-    b.click(ids::directory_up);
+    b.click(ids::dir_up);
     EXPECT_EQ("/A/", b.text(ids::path_line));
     EXPECT_EQ("", b.text(ids::usage_line));
-    b.click(ids::directory_up);
+    b.click(ids::dir_up);
     EXPECT_EQ("ROOT", b.text(ids::path_line));
     EXPECT_EQ(3u, b.rows().size());
     EXPECT_NE("", b.text(ids::usage_line));
-    b.click(ids::directory_up);  // at the root: nothing
+    b.click(ids::dir_up);  // at the root: nothing
     EXPECT_EQ("ROOT", b.text(ids::path_line));
 }
 
@@ -97,7 +97,7 @@ TEST(GemdosFileSide, AFolderThatCannotBeReadKeepsTheCurrentDirectory) {
     Browser b(image);
     b.pick();
     b.select(2);
-    b.click(ids::open_directory);
+    b.click(ids::open_dir);
     EXPECT_EQ("ROOT", b.text(ids::path_line));
     EXPECT_EQ(0, b.side.current_directory().depth);
     EXPECT_EQ(3u, b.rows().size());
@@ -106,12 +106,12 @@ TEST(GemdosFileSide, AFolderThatCannotBeReadKeepsTheCurrentDirectory) {
 TEST(GemdosFileSide, RowsThatAreNotTheListingAreNeverTakenForEntries) {
     Browser b(sample_volume());
     b.pick();
-    b.ui.window.list_reset(ids::directory_list);
-    b.ui.window.list_add(ids::directory_list, "63  31 MB Ext");
-    b.ui.window.list_add(ids::directory_list, "99  1 MB Ext");
-    b.ui.window.list_add(ids::directory_list, "200  1 MB Ext");
+    b.ui.window.list_reset(ids::file_list);
+    b.ui.window.list_add(ids::file_list, "63  31 MB Ext");
+    b.ui.window.list_add(ids::file_list, "99  1 MB Ext");
+    b.ui.window.list_add(ids::file_list, "200  1 MB Ext");
     b.select(2);
-    b.click(ids::open_directory);
+    b.click(ids::open_dir);
     b.click(ids::extract);
     EXPECT_EQ("ROOT", b.text(ids::path_line));
     EXPECT_TRUE(std::filesystem::is_empty(b.temp.path()));
@@ -122,13 +122,13 @@ TEST(GemdosFileSide, SelectAllAndExtractEverything) {
     b.click(ids::select_all);  // an empty list: nothing
     b.pick();
     b.click(ids::select_all);
-    EXPECT_EQ((std::vector<int>{0, 1, 2}), b.ui.window.list_selection(ids::directory_list));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), b.ui.window.list_selection(ids::file_list));
     b.click(ids::extract);
     EXPECT_EQ(test::read_file(b.temp.file("README.TXT")), (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}));
     EXPECT_TRUE(std::filesystem::exists(b.temp.file("A/B/DEEP.TXT")));
     EXPECT_FALSE(std::filesystem::exists(b.temp.file("DISK")));
     EXPECT_EQ(3u, b.rows().size());
-    EXPECT_TRUE(b.ui.window.list_selection(ids::directory_list).empty());
+    EXPECT_TRUE(b.ui.window.list_selection(ids::file_list).empty());
     EXPECT_EQ("ROOT", b.text(ids::path_line));
     EXPECT_EQ(0, b.pauses);
 }
@@ -145,17 +145,17 @@ TEST(GemdosFileSide, ExtractReportsFilesItCannotWrite) {
     b.click(ids::extract);
     EXPECT_EQ((ui::Message{"File open error.", "DEEP.TXT", ui::Icon::error}), b.last_message());
     EXPECT_EQ(2, b.pauses);
-    EXPECT_EQ("Error!", b.text(ids::info_result));
+    EXPECT_EQ("Error!", b.text(ids::info_line2));
 }
 
 TEST(GemdosFileSide, DestDirTakesAFolderThatOpens) {
     Browser b(sample_volume());
     b.ui.prompts.folder_choices = {std::nullopt, b.temp.file("missing"), b.temp.path().parent_path().string()};
     for (int i = 0; i < 2; ++i) {
-        b.click(ids::destination);
+        b.click(ids::dest_dir);
         EXPECT_EQ(b.temp.path().string(), b.side.destination);
     }
-    b.click(ids::destination);
+    b.click(ids::dest_dir);
     EXPECT_EQ(b.temp.path().parent_path().string(), b.side.destination);
 }
 
@@ -199,13 +199,13 @@ TEST(GemdosFileSide, NewFolderMessages) {
         b.click(ids::new_folder);
         EXPECT_EQ(message, b.last_message()) << text;
     }
-    EXPECT_EQ("A          ", b.text(ids::info_name));
+    EXPECT_EQ("A          ", b.text(ids::info_line));
     const std::size_t shown = b.ui.prompts.messages.size();
     b.ui.window.set_text(ids::folder_name, "TEST.DIR");
     b.click(ids::new_folder);
     EXPECT_EQ(shown, b.ui.prompts.messages.size());
     EXPECT_EQ("TEST    .DIR  DIR", b.rows().back());
-    EXPECT_EQ("TEST    DIR", b.text(ids::info_name));
+    EXPECT_EQ("TEST    DIR", b.text(ids::info_line));
 }
 
 TEST(GemdosFileSide, RefusedPartitionShowsWhyAndLeavesNoVolume) {
