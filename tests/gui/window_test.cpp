@@ -12,7 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/gemdos_file_ids.h"
+#include "app/gemdos_browser_ids.h"
 #include "app/main_window_ids.h"
 #include "app/pelmor_browser_ids.h"
 #include "app/pelmor_initializer_ids.h"
@@ -101,14 +101,14 @@ TEST(WindowTemplates, TheDialogsHoldEveryControlTheirHandlersUse) {
         int id;
         const char* kind;
     };
-    namespace g = app::gemdos_file_ids;
+    namespace g = app::gemdos_ids;
     namespace p = app::pelmor_ids;
     namespace i = app::init_ids;
     const Use uses[] = {
-        {ui::DialogTemplate::gemdos_browser, g::directory_list, "QListWidget"},
+        {ui::DialogTemplate::gemdos_browser, g::file_list, "QListWidget"},
         {ui::DialogTemplate::gemdos_browser, g::path_line, "QLabel"},
-        {ui::DialogTemplate::gemdos_browser, g::info_name, "QLabel"},
-        {ui::DialogTemplate::gemdos_browser, g::info_result, "QLabel"},
+        {ui::DialogTemplate::gemdos_browser, g::info_line, "QLabel"},
+        {ui::DialogTemplate::gemdos_browser, g::info_line2, "QLabel"},
         {ui::DialogTemplate::gemdos_browser, g::usage_line, "QLabel"},
         {ui::DialogTemplate::gemdos_browser, g::folder_name, "QLineEdit"},
         {ui::DialogTemplate::gemdos_browser, g::current_time, "QCheckBox"},
@@ -143,7 +143,7 @@ TEST(WindowTemplates, TheDialogsHoldEveryControlTheirHandlersUse) {
         ASSERT_NE(nullptr, widget) << use.id;
         EXPECT_TRUE(widget->inherits(use.kind)) << use.id << " is not a " << use.kind;
     }
-    for (int id : {g::close, g::extract, g::destination, g::directory_up, g::open_directory, g::add_files, g::new_folder}) {
+    for (int id : {g::close, g::extract, g::dest_dir, g::dir_up, g::open_dir, g::add_files, g::new_folder}) {
         Built built(ui::DialogTemplate::gemdos_browser);
         EXPECT_NE(nullptr, dynamic_cast<PictureButton*>(built.window.control(id))) << id;
     }
