@@ -152,13 +152,6 @@ hdf_file() {  # FILE HALVED SIZE
   { printf 'RS-IDE\x1a\x10'; printf "\\x$2"; printf '\x80\x00'; head -c 117 /dev/zero; } > "$1"
   truncate -s "$3" "$1"
 }
-# The browser's commands are checked once they are built.
-pelmor_commands=$("$CLI" pelmor --help 2>/dev/null)
-browser_ready=0
-echo "$pelmor_commands" | grep -q '^ *areas ' && echo "$pelmor_commands" | grep -q '^ *ls ' && browser_ready=1
-guess_ready=0
-echo "$pelmor_commands" | grep -q '^ *guess ' && guess_ready=1
-
 # RAW: refused without --yes, then written
 f="$work/disk.raw"; truncate -s $((63 * 16 * 200 * 512)) "$f"
 "$CLI" pelmor init "$f" --chs 63,16,200 >/dev/null 2>"$work/err"
@@ -169,45 +162,36 @@ out=$("$CLI" pelmor init "$f" --chs 63,16,200 --yes); expect_eq "raw init" 0 $?
 expect_eq "init prints the layout" "$(oracle 63 16 200 0 0 1)" "$out"
 expect_disk "raw disk" "$f" 0 512 1 63 16 200 0 0
 expect_contains "raw recognised" "medium_type: 4" "$("$CLI" identify "$f")"
-if [ "$browser_ready" = 1 ]; then
-  rows=$("$CLI" pelmor areas "$f" --chs 63,16,200)
-  expect_eq "browser lists 36 areas" 36 "$(echo "$rows" | grep -c ' KB')"
-  expect_eq "browser area sizes" \
-    "$(oracle 63 16 200 0 0 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
-    "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
-  # A: 11 cylinders (11088 sectors) with a catalogue of 46 sectors
-  expect_eq "empty catalogue A" "Used: 0 KB, Free: 5521 KB" "$("$CLI" pelmor ls "$f" A --chs 63,16,200 2>&1)"
-  expect_contains "empty catalogue 9" "Used: 0 KB, Free: " "$("$CLI" pelmor ls "$f" 9 --chs 63,16,200 2>&1)"
-else
-  echo "note: pelmor areas not built yet; browser read-back skipped"
-fi
+rows=$("$CLI" pelmor areas "$f" --chs 63,16,200)
+expect_eq "browser lists 36 areas" 36 "$(echo "$rows" | grep -c ' KB')"
+expect_eq "browser area sizes" \
+  "$(oracle 63 16 200 0 0 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
+  "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
+# A: 11 cylinders (11088 sectors) with a catalogue of 46 sectors
+expect_eq "empty catalogue A" "Used: 0 KB, Free: 5521 KB" "$("$CLI" pelmor ls "$f" A --chs 63,16,200 2>&1)"
+expect_contains "empty catalogue 9" "Used: 0 KB, Free: " "$("$CLI" pelmor ls "$f" 9 --chs 63,16,200 2>&1)"
 
 # HDF with big sectors (geometry 8 x 32 afterwards); HDF 256 in the 8-bit layout
 f="$work/disk.hdf"; hdf_file "$f" 00 $((128 + 17 * 4 * 615 * 512))
 "$CLI" pelmor init "$f" --format hdf --chs 17,4,615 --big-sectors --yes >/dev/null; expect_eq "hdf init" 0 $?
 expect_disk "hdf big-sector disk" "$f" 128 512 1 17 4 615 0 1
-if [ "$guess_ready" = 1 ]; then  # big sectors leave 8 heads of 32 sectors
-  expect_contains "guess after big sectors" "geometry: 32 8 163" "$("$CLI" pelmor guess "$f" --format hdf)"
-fi
-if [ "$browser_ready" = 1 ]; then  # 1 KB units found from the marker, on the new geometry
-  rows=$("$CLI" pelmor areas "$f" --format hdf --chs 32,8,163)
-  expect_eq "big-sector browser sizes" \
-    "$(oracle 17 4 615 0 1 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
-    "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
-fi
+# big sectors leave 8 heads of 32 sectors
+expect_contains "guess after big sectors" "geometry: 32 8 163" "$("$CLI" pelmor guess "$f" --format hdf)"
+# 1 KB units found from the marker, on the new geometry
+rows=$("$CLI" pelmor areas "$f" --format hdf --chs 32,8,163)
+expect_eq "big-sector browser sizes" \
+  "$(oracle 17 4 615 0 1 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
+  "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
 f="$work/disk.hdf256"; hdf_file "$f" 01 $((128 + 17 * 4 * 615 * 256))
 "$CLI" pelmor init "$f" --format hdf256 --chs 17,4,615 --yes >/dev/null; expect_eq "hdf256 init" 0 $?
 expect_disk "hdf256 disk" "$f" 128 256 1 17 4 615 1 0
 expect_contains "hdf256 recognised" "Pelmor DoS 8-bit" "$("$CLI" identify "$f" --format hdf256)"
-if [ "$guess_ready" = 1 ]; then  # 68 sectors per cylinder: 17 sectors per track, 4 heads
-  expect_contains "guess finds the geometry" "geometry: 17 4 615" "$("$CLI" pelmor guess "$f" --format hdf256)"
-fi
-if [ "$browser_ready" = 1 ]; then
-  rows=$("$CLI" pelmor areas "$f" --format hdf256 --chs 17,4,615)
-  expect_eq "hdf256 browser sizes" \
-    "$(oracle 17 4 615 1 0 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
-    "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
-fi
+# 68 sectors per cylinder: 17 sectors per track, 4 heads
+expect_contains "guess finds the geometry" "geometry: 17 4 615" "$("$CLI" pelmor guess "$f" --format hdf256)"
+rows=$("$CLI" pelmor areas "$f" --format hdf256 --chs 17,4,615)
+expect_eq "hdf256 browser sizes" \
+  "$(oracle 17 4 615 1 0 1 | sed -n 1,36p | sed 's/^\(.\) - *\([0-9]*\) KB.*/\1 \2/')" \
+  "$(echo "$rows" | head -36 | sed 's/^\(.\): *\([0-9]*\) KB.*/\1 \2/')"
 
 # A file as drive 0 in the 8-bit layout: medium bytes at the even offsets
 f="$work/drive.img"; truncate -s $((17 * 4 * 615 * 512)) "$f"
