@@ -4,15 +4,14 @@
 // sector, the FAT or the root directory failed to read, and when every transfer
 // succeeded both FAT copies on the medium hold the browser's FAT image.
 // Input: flags byte (bit 0 swapped, bit 1 inject a read fault, bits 2-3 the
-// partition's first sector, bit 4 add into the root's first folder, bit 5 add an
-// empty and a large file too), 4 bytes of fault position, then the image.
+// partition's first sector, bit 4 add into the root's first folder), 4 bytes of
+// fault position, then the image. An empty, a small and a large file are added.
 #include <filesystem>
 #include <fstream>
 
-#include "fuzz_input.h"
+#include "fat_input.h"
 #include "gemdos/add.h"
 #include "gemdos/directory.h"
-#include "gemdos/fat_volume.h"
 #include "support/faulty_storage.h"
 
 using namespace retrodisk;
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::FaultyStorage& storage = *made.storage;
 
     gemdos::FatVolume volume;
-    const bool opened = gemdos::open_volume(*made.medium, first_sector, volume) == gemdos::VolumeError::none;
+    const bool opened = fuzz::open_checked_volume(*made.medium, first_sector, volume);
     gemdos::Directory dir;
     if (opened && gemdos::load_root_directory(volume, dir)) {
         if ((flags & 16) != 0) {
@@ -76,10 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         (void)gemdos::new_folder(volume, dir, "NEWDIR", 1700000000);
         QuietReport report;
-        // Every file added costs a large buffer: the small one alone unless asked.
-        std::vector<gemdos::PcSource> sources(pc_sources().begin() + ((flags & 32) != 0 ? 0 : 1),
-                                              pc_sources().begin() + ((flags & 32) != 0 ? 3 : 2));
-        (void)gemdos::add_files(volume, dir, sources, gemdos::AddOptions{false, 1700000000}, report);
+        (void)gemdos::add_files(volume, dir, pc_sources(), gemdos::AddOptions{false, 1700000000}, report);
     }
 
     if (storage.writes.empty()) return 0;

@@ -4,10 +4,9 @@
 // partition's first sector), then the image.
 #include <filesystem>
 
-#include "fuzz_input.h"
+#include "fat_input.h"
 #include "gemdos/directory.h"
 #include "gemdos/extract.h"
-#include "gemdos/fat_volume.h"
 #include "platform/pc_files.h"
 
 using namespace retrodisk;
@@ -29,16 +28,9 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::FuzzInput in(data, size);
-    const std::uint8_t flags = in.byte();
-    const bool swapped = (flags & 1) != 0;
-    const std::uint64_t first_sector = (flags >> 1) & 3;
-    image::Medium medium(std::make_unique<image::MemoryStorage>(in.rest()), image::SectorLayout{0, 512, false, swapped});
-
+    fuzz::FatImageInput input = fuzz::read_fat_image_input(data, size);
     gemdos::FatVolume volume;
-    gemdos::VolumeError error = gemdos::open_volume(medium, first_sector, volume);
-    (void)gemdos::volume_error_text(error, volume.geometry);
-    if (error != gemdos::VolumeError::none) return 0;
+    if (!fuzz::open_checked_volume(*input.medium, input.first_sector, volume)) return 0;
     const auto& g = volume.geometry;
 
     gemdos::Directory root;
@@ -52,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         platform::PcFolder destination = platform::PcFolder::open(out.string());
         fuzz::check(static_cast<bool>(destination));
         gemdos::Listing listing = gemdos::list_entries(root, g, gemdos::ListingRule::root);
-        // A few rows are enough to reach every path; each file costs a large buffer.
+        // A few rows are enough to reach every path; each one is a PC file written.
         if (listing.offsets.size() > 8) listing.offsets.resize(8);
         QuietReport report;
         (void)gemdos::extract_entries(volume, root, listing.offsets, destination, gemdos::ExtractOptions{}, report);

@@ -1,9 +1,8 @@
 // Opening a FAT volume of an arbitrary image, listing its root, walking its
 // folders and following every file's cluster chain. Input: a flags byte (bit 0: the
 // medium stores words swapped; bits 1-2: the partition's first sector), then the image.
-#include "fuzz_input.h"
+#include "fat_input.h"
 #include "gemdos/directory.h"
-#include "gemdos/fat_volume.h"
 
 using namespace retrodisk;
 
@@ -42,20 +41,9 @@ void walk(gemdos::FatVolume& volume, const gemdos::Directory& dir, int depth, in
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::FuzzInput in(data, size);
-    const std::uint8_t flags = in.byte();
-    const bool swapped = (flags & 1) != 0;
-    const std::uint64_t first_sector = (flags >> 1) & 3;
-    image::Medium medium(std::make_unique<image::MemoryStorage>(in.rest()), image::SectorLayout{0, 512, false, swapped});
-
+    fuzz::FatImageInput input = fuzz::read_fat_image_input(data, size);
     gemdos::FatVolume volume;
-    gemdos::VolumeError error = gemdos::open_volume(medium, first_sector, volume);
-    (void)gemdos::volume_error_text(error, volume.geometry);
-    if (error != gemdos::VolumeError::none) return 0;
-    const auto& g = volume.geometry;
-    fuzz::check(volume.fat.size() == g.fat_bytes() && g.fat_bytes() <= gemdos::fat_image_limit);
-    fuzz::check(volume.free_clusters + volume.used_clusters == g.cluster_count);
-    (void)gemdos::usage_line(volume);
+    if (!fuzz::open_checked_volume(*input.medium, input.first_sector, volume)) return 0;
 
     gemdos::Directory root;
     if (!gemdos::load_root_directory(volume, root)) return 0;

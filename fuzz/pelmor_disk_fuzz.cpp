@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const pelmor::Disk disk{medium, state, table};
 
     std::vector<pelmor::ExportItem> items;
-    pelmor::Catalogue catalogue;
+    // One catalogue for every input (each read zeroes it first): its buffer is
+    // large enough that a fresh one per input costs more than the rest.
+    static pelmor::Catalogue catalogue;
     for (int area = 0; area < pelmor::area_count; ++area) {
         (void)pelmor::area_row(pelmor::area_entry(table, area), state);
         if (!pelmor::read_catalogue(disk, area, catalogue)) continue;

@@ -2,6 +2,9 @@
 # Runs one harness of a fuzz build for a while at low priority and appends its
 # figures to build-fuzz/fuzz-log.tsv.
 # Usage: fuzz/run.sh HARNESS SECONDS [BUILD_DIR]   (HARNESS without "_fuzz")
+# FUZZ_RUNS=N stops the run after N executions if that comes before SECONDS.
+# The log's columns: end time, harness, seconds run, executions, executions per
+# second, clean or FINDING.
 # A fuzz build: CXX=clang++ cmake -S . -B build-fuzz -DRETRODISK_FUZZ=ON \
 #   -DRETRODISK_TESTS=OFF -DRETRODISK_GUI=OFF && cmake --build build-fuzz --target HARNESS_fuzz
 set -euo pipefail
@@ -19,10 +22,11 @@ rm -rf "$seeds" && cp -r "$here/corpus/$name" "$seeds"
 log="$work/run-$(date -u +%Y%m%dT%H%M%S).log"
 # The working corpus grows outside the repository; the seeds and findings in
 # fuzz/corpus are read only.
-nice -n 19 "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+start=$(date +%s)
+nice -n 19 "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" ${FUZZ_RUNS:+-runs="$FUZZ_RUNS"} -print_final_stats=1 \
   -rss_limit_mb=1024 -timeout=60 -artifact_prefix="$work/findings/" \
   "$work/corpus" "$seeds" > "$log" 2>&1 && status=clean || status=FINDING
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
 rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$seconds" "${runs:-?}" "${rate:-?}" "$status" \
+printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$name" "$(( $(date +%s) - start ))" "${runs:-?}" "${rate:-?}" "$status" \
   | tee -a "$build/fuzz-log.tsv"

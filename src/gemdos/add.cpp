@@ -77,7 +77,9 @@ AddResult copy_file_data(FatVolume& volume, platform::PcFile& file, std::uint64_
     const auto& g = volume.geometry;
     const std::uint32_t cluster_bytes = g.cluster_bytes();
     const std::uint32_t run_limit = std::max<std::uint32_t>(1, run_bytes / cluster_bytes);
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(run_limit) * cluster_bytes);
+    // No run is longer than the chain: a small file needs no megabyte of buffer.
+    const std::size_t buffer_clusters = std::min<std::size_t>(run_limit, chain.size());
+    std::vector<std::uint8_t> buffer(buffer_clusters * cluster_bytes);
     std::uint64_t remaining = length;
     for (std::size_t i = 0; i < chain.size();) {
         const std::uint32_t run = run_length(chain, i, run_limit);

@@ -133,7 +133,9 @@ FileCopy extract_file(FatVolume& volume, const EntryView& entry, const platform:
     std::uint64_t remaining = entry.size();
     bool ok = true;
     if (remaining > 0) {
-        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(run_limit) * cluster_bytes);
+        // Grown to the longest run met: the size in an entry may promise far more
+        // than its chain holds.
+        std::vector<std::uint8_t> buffer;
         ChainWalk walk(volume, entry.first_cluster());
         while (remaining > 0) {
             if (walk.broken() || walk.ended()) {
@@ -142,6 +144,8 @@ FileCopy extract_file(FatVolume& volume, const EntryView& entry, const platform:
             }
             const std::uint64_t needed = (remaining + cluster_bytes - 1) / cluster_bytes;
             const auto run = walk.take_run(static_cast<std::uint32_t>(std::min<std::uint64_t>(needed, run_limit)));
+            const std::size_t run_span = static_cast<std::size_t>(run.count) * cluster_bytes;
+            if (buffer.size() < run_span) buffer.resize(run_span);
             if (!read_volume_sectors(volume, g.cluster_sector(run.first), run.count * g.sectors_per_cluster,
                                      buffer.data())) {
                 ok = false;

@@ -1,5 +1,6 @@
 #include "pelmor/pelmor_export.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -24,6 +25,9 @@ bool unsafe_in_pc_name(unsigned char c) {
 // The longest data a tape block can carry: its length field holds the data plus
 // flag and checksum in 16 bits.
 constexpr std::uint32_t max_tape_data = 0xFFFF - 2;
+
+// The most a save takes from a file's data: its 16-bit length, or a snapshot's 48 KB.
+constexpr std::size_t save_span = 0x10000;
 
 enum class Kind { bin, z80, tape };
 
@@ -133,7 +137,7 @@ ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, b
                           const std::function<void(const MessageText&)>& report) {
     ExportRun run(folder, report);
     Catalogue catalogue;
-    std::vector<std::uint8_t> file(file_buffer_size);
+    std::vector<std::uint8_t> file;
     for (const ExportItem& item : items) {
         if (!read_catalogue(disk, item.area, catalogue)) {
             report(catalogue_unread_message(item.area));
@@ -141,7 +145,9 @@ ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, b
         }
         if (slot_offset(catalogue.sector_size, item.slot) + entry_size > catalogue.read_end()) continue;
         CatalogueEntry entry = catalogue_entry(catalogue.slot(item.slot));
-        std::fill(file.begin(), file.end(), std::uint8_t{0});
+        // Zeroed room for the units and for what a save takes past them; a file
+        // too large for the largest buffer fails to read as it should.
+        file.assign(std::min(file_buffer_size, std::max(units_bytes(disk.state, entry.file_units), save_span)), 0);
         if (!read_units(disk, item.area, entry.first_unit, entry.file_units, file)) {
             report(file_unread_message(entry.name()));
             continue;

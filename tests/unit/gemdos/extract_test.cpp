@@ -56,14 +56,18 @@ TEST(Extract, FilesOfEverySizeComeOutWholeAcrossFragmentedChains) {
     image.put_chain({2, 3, 4}, exact);
     image.put_chain({10, 11, 5}, odd);  // contiguous, then back down
     image.put_chain({6}, {0x41});
+    const auto longer = test::pattern(3500, 3);
+    image.put_chain({20, 12, 13, 14}, longer);  // one cluster, then a longer run
     FatImage::put_entry(image.root_entry(0), "EXACT   BIN", 0, 2, 3 * 1024);
     FatImage::put_entry(image.root_entry(1), "ODD     BIN", 0, 10, 2500);
     FatImage::put_entry(image.root_entry(2), "ONE        ", 0, 6, 1);
     FatImage::put_entry(image.root_entry(3), "EMPTY   TXT", 0, 0, 0);
+    FatImage::put_entry(image.root_entry(4), "LONGER  BIN", 0, 20, 3500);
     Fixture f(image);
-    ASSERT_EQ(ExtractEnd::finished, f.extract({0, 1, 2, 3}));
+    ASSERT_EQ(ExtractEnd::finished, f.extract({0, 1, 2, 3, 4}));
     EXPECT_EQ(exact, f.file("EXACT.BIN"));
     EXPECT_EQ(odd, f.file("ODD.BIN"));
+    EXPECT_EQ(longer, f.file("LONGER.BIN"));
     EXPECT_EQ(std::vector<std::uint8_t>{0x41}, f.file("ONE"));
     EXPECT_TRUE(fs::exists(f.temp.file("EMPTY.TXT")));
     EXPECT_EQ(0u, fs::file_size(f.temp.file("EMPTY.TXT")));
