@@ -113,12 +113,14 @@ ActionResult restore_table_from_file(ui::Ui& ui, GemdosBrowserSession& session) 
         show_error(ui, "File open failed.");
         return ActionResult::failed;
     }
-    std::vector<std::uint8_t> saved(512);
-    saved.resize(file->read_at(0, saved.data(), saved.size()));
-    file.reset();
     auto restored = gemdos::restore_partition_table(*session.medium, session.root_sector,
-                                                    session.state.medium_swapped, saved);
-    if (!restored.written) {
+                                                    session.state.medium_swapped, *file);
+    file.reset();
+    if (restored.status == gemdos::RootRestore::Status::file_unread) {
+        show_error(ui, "File read failed.");
+        return ActionResult::failed;
+    }
+    if (!restored.written()) {
         show_error(ui, "Write of sector 0 failed.");
         return ActionResult::failed;
     }

@@ -51,12 +51,21 @@ RootWrite write_partition_table(image::Medium& medium, Sector& root, bool medium
 }
 
 RootRestore restore_partition_table(image::Medium& medium, Sector& root, bool medium_swapped,
-                                    const std::vector<std::uint8_t>& saved) {
+                                    image::Storage& saved) {
     RootRestore result;
+    const std::int64_t file_size = saved.size();
+    if (file_size < 0) {
+        result.status = RootRestore::Status::file_unread;
+        return result;
+    }
     Sector logical = root;
-    std::copy_n(saved.begin(), std::min(saved.size(), logical.size()), logical.begin());
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::int64_t>(file_size, static_cast<std::int64_t>(logical.size())));
+    if (saved.read_at(0, logical.data(), wanted) != wanted) {
+        result.status = RootRestore::Status::file_unread;
+        return result;
+    }
     if (!write_root_sector(medium, logical, medium_swapped)) return result;
-    result.written = true;
+    result.status = RootRestore::Status::written;
     Sector stored = logical;
     if (medium_swapped) image::swap_words_in_place(stored.data(), stored.size());
     result.classified = classify_root_sector(stored);

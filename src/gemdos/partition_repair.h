@@ -32,14 +32,21 @@ RootWrite write_partition_table(image::Medium& medium, Sector& root, bool medium
                                 const SeekResults& results, image::Storage& backup);
 
 struct RootRestore {
-    bool written = false;
+    enum class Status {
+        written,       // sector 0 holds the saved bytes
+        file_unread,   // the file could not be read whole; sector 0 untouched
+        write_failed,  // sector 0 could not be written
+    } status = Status::write_failed;
     RootClass classified;  // of sector 0 as the medium now stores it
+    bool written() const { return status == Status::written; }
 };
 
-// Puts up to 512 saved bytes over `root` and writes it to sector 0 in the
+// Reads up to 512 bytes from the start of `saved` (a file shorter than a sector
+// gives fewer) and puts them over `root`, then writes it to sector 0 in the
 // medium's byte order; then classifies the new sector 0 and leaves `root` in
-// logical order. On a failed write `root` is left as it was.
+// logical order. A read that brings fewer bytes than the file holds writes
+// nothing; on any failure `root` is left as it was.
 RootRestore restore_partition_table(image::Medium& medium, Sector& root, bool medium_swapped,
-                                    const std::vector<std::uint8_t>& saved);
+                                    image::Storage& saved);
 
 }  // namespace retrodisk::gemdos

@@ -18,6 +18,7 @@ TransferResult copy_image_to_medium(Storage& image, Storage& target, const Progr
     copy.count = std::min(sectors_after(image, copy.source_offset, copy.source_size()), state.medium_sectors);
     copy.swap = state.swap_bytes;
     copy_sectors(image, target, copy, activity, r);
+    flush_target(target, r);
     return r;
 }
 

@@ -34,7 +34,7 @@ TransferResult run_tool(const ProgramState& state, const std::string& result_pat
 TransferResult write_empty_image(Storage& target, const ProgramState& state, ui::Activity& activity) {
     TransferResult r;
     if (writes_header(state.image_format)) {
-        write_header(target, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
+        reserve_header(target, r);
         if (!r.ok()) return r;
     }
     const std::size_t sector_size = state.image_format == hdf256 ? 256 : 512;
@@ -62,7 +62,14 @@ TransferResult write_empty_image(Storage& target, const ProgramState& state, ui:
         } else {
             if (zeros.empty()) zeros.resize(zero_block_bytes);
             n = std::min<std::uint64_t>(zero_block_bytes, remaining);
-            put = target.write_at(r.header_bytes + done_bytes, zeros.data(), static_cast<std::size_t>(n));
+            const std::uint64_t write_to = r.header_bytes + done_bytes;
+            const std::size_t length = static_cast<std::size_t>(n);
+            put = target.write_at(write_to, zeros.data(), length);
+            if (put < n) {
+                put = retry_by_sector(static_cast<std::size_t>(put), length, sector_size, [&](std::size_t at, std::size_t size) {
+                    return target.write_at(write_to + at, zeros.data(), size);
+                });
+            }
         }
         done_bytes += put;
         r.bytes_written = done_bytes;
@@ -74,6 +81,8 @@ TransferResult write_empty_image(Storage& target, const ProgramState& state, ui:
         }
         while (steps.after(r.sectors_done, total)) activity.progress_step();
     }
+    fill_header(target, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
+    flush_target(target, r);
     activity.arrow_cursor();
     return r;
 }
@@ -96,7 +105,7 @@ TransferResult copy_converted(Storage& source, Storage& result, const ProgramSta
     SectorCopy copy;
     copy.poll = SectorCopy::Poll::every_sector;
     if (state.image_format == raw) {
-        write_header(result, hdf, state.sectors_per_track, state.heads, state.cylinders, r);
+        reserve_header(result, r);
         if (!r.ok()) return r;
         copy.target_offset = hdf_header_size;
     } else {
@@ -106,6 +115,8 @@ TransferResult copy_converted(Storage& source, Storage& result, const ProgramSta
     }
     copy.count = std::min(sectors_after(source, copy.source_offset, copy.source_size()), state.medium_sectors);
     copy_sectors(source, result, copy, activity, r);
+    fill_header(result, hdf, state.sectors_per_track, state.heads, state.cylinders, r);
+    flush_target(result, r);
     return r;
 }
 
@@ -124,6 +135,7 @@ TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState
     copy.swap = true;
     copy.count = std::min(sectors_after(source, copy.source_offset, 512), state.medium_sectors);
     copy_sectors(source, result, copy, activity, r);
+    flush_target(result, r);
     return r;
 }
 

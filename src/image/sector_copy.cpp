@@ -78,14 +78,24 @@ void copy_sectors(Storage& source, Storage& target, const SectorCopy& copy, ui::
         }
 
         const std::size_t wanted = n * in_size;
-        const std::size_t got = source.read_at(copy.source_offset + std::uint64_t{done} * in_size, in, wanted);
+        const std::uint64_t read_from = copy.source_offset + std::uint64_t{done} * in_size;
+        std::size_t got = source.read_at(read_from, in, wanted);
+        if (got < wanted) {
+            got = retry_by_sector(got, wanted, in_size,
+                                  [&](std::size_t at, std::size_t size) { return source.read_at(read_from + at, in + at, size); });
+        }
         const std::size_t whole = got / in_size;
         if (copy.shape == Shape::expand) expand_halved(in, chunk.data(), whole * in_size);
         if (copy.swap && copy.shape != Shape::halve) swap_words_in_place(chunk.data(), whole * sector_bytes);
         if (copy.shape == Shape::halve) halve_sectors(chunk.data(), out, whole * sector_bytes);
 
         const std::size_t out_bytes = whole * out_size;
-        const std::size_t put = target.write_at(copy.target_offset + std::uint64_t{done} * out_size, out, out_bytes);
+        const std::uint64_t write_to = copy.target_offset + std::uint64_t{done} * out_size;
+        std::size_t put = target.write_at(write_to, out, out_bytes);
+        if (put < out_bytes) {
+            put = retry_by_sector(put, out_bytes, out_size,
+                                  [&](std::size_t at, std::size_t size) { return target.write_at(write_to + at, out + at, size); });
+        }
         result.bytes_written += put;
         if (put < out_bytes) {
             result.error = TransferError::write;
@@ -134,14 +144,29 @@ TransferFiles open_source_create_target(const std::string& source, const std::st
     return files;
 }
 
-void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
-                  std::int32_t cylinders, TransferResult& result) {
-    const HdfHeader header = fill_hdf_header(format, sectors_per_track, heads, cylinders);
-    if (target.write_at(0, header.data(), header.size()) == header.size()) {
+void reserve_header(Storage& target, TransferResult& result) {
+    const HdfHeader zeros{};
+    if (target.write_at(0, zeros.data(), zeros.size()) == zeros.size()) {
         result.header_bytes = hdf_header_size;
     } else {
         result.error = TransferError::write;
     }
+}
+
+void fill_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
+                 std::int32_t cylinders, TransferResult& result) {
+    if (result.header_bytes == 0 || result.error != TransferError::none) return;
+    const HdfHeader header = fill_hdf_header(format, sectors_per_track, heads, cylinders);
+    if (target.write_at(0, header.data(), header.size()) != header.size()) {
+        result.error = TransferError::write;
+        result.failed_sector = 0;
+    }
+}
+
+void flush_target(Storage& target, TransferResult& result) {
+    // Also after a failure: the sectors that were written should be kept.
+    const bool stored = target.flush();
+    if (!stored && result.error == TransferError::none) result.error = TransferError::unstored;
 }
 
 }  // namespace retrodisk::image

@@ -45,6 +45,23 @@ struct SectorCopy {
 void copy_sectors(Storage& source, Storage& target, const SectorCopy& copy, ui::Activity& activity,
                   TransferResult& result);
 
+// After a transfer of `length` bytes moved only `moved`, the rest is moved one sector
+// at a time from the last whole sector on, up to the first sector that fails: so the
+// sectors in front of a bad one still get through and the bad one is the one named.
+// `move(at, n)` transfers n bytes from `at` bytes into the transfer and returns the
+// bytes it moved. Returns the bytes moved in all.
+template <typename Move>
+std::size_t retry_by_sector(std::size_t moved, std::size_t length, std::size_t sector_size, Move move) {
+    std::size_t done = moved / sector_size * sector_size;
+    while (done < length) {
+        const std::size_t n = length - done < sector_size ? length - done : sector_size;
+        const std::size_t m = move(done, n);
+        if (m < n) return done + m;
+        done += n;
+    }
+    return done;
+}
+
 // Whole stored sectors of `sector_size` bytes after `offset` in `storage`, at most 2^32 - 1.
 std::uint32_t sectors_after(const Storage& storage, std::uint64_t offset, std::size_t sector_size);
 
@@ -59,9 +76,19 @@ struct TransferFiles {
 // refusing to create the source itself.
 TransferFiles open_source_create_target(const std::string& source, const std::string& target);
 
-// Writes the HDF header of `format` with the geometry at the start of `target`:
-// header_bytes 128, or a write error.
-void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
-                  std::int32_t cylinders, TransferResult& result);
+// The HDF header of a result is written in two steps: its 128 bytes are taken
+// (as zeros) before the sectors, and the header goes into them only once the copy
+// has ended without an error. A result cut short by a failure thus carries no
+// header whose geometry claims sectors the file does not hold.
+// reserve_header: header_bytes 128, or a write error.
+void reserve_header(Storage& target, TransferResult& result);
+// Writes the header of `format` with the geometry when the copy did not fail.
+void fill_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
+                 std::int32_t cylinders, TransferResult& result);
+
+// Asks the target to store what it was given (a drive or file may hold writes in
+// a cache and fail them later); an `unstored` error when it cannot and nothing
+// failed before.
+void flush_target(Storage& target, TransferResult& result);
 
 }  // namespace retrodisk::image

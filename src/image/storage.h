@@ -21,6 +21,9 @@ public:
     // Grows the storage to `new_size` bytes, the new ones zero, without writing them;
     // false when it cannot (the caller writes zeros instead).
     virtual bool extend_with_zeros(std::uint64_t /*new_size*/) { return false; }
+    // Waits until what was written is stored on the device; false when the device
+    // reports that some of it could not be (a write error the writes did not show).
+    virtual bool flush() { return true; }
 };
 
 class FileStorage final : public Storage {
@@ -34,6 +37,7 @@ public:
     }
     std::int64_t size() const override { return file_.size(); }
     bool extend_with_zeros(std::uint64_t new_size) override { return file_.extend_with_zeros(new_size); }
+    bool flush() override { return file_.flush(); }
 
 private:
     platform::MediumFile file_;

@@ -14,6 +14,7 @@ enum class TransferError {
     same_file,    // source and target are one file: creating the target would destroy the source
     read,         // a read of the source fell short: failed_sector names the sector
     write,        // a write of the target fell short: failed_sector names the sector
+    unstored,     // every write was taken, but the target could not store them all
 };
 
 struct TransferResult {
@@ -21,12 +22,13 @@ struct TransferResult {
     bool aborted = false;              // the user stopped it at a poll
     std::uint32_t sectors_done = 0;    // whole sectors that reached the target
     std::uint64_t bytes_written = 0;   // bytes the target accepted, header not included
-    std::uint32_t header_bytes = 0;    // 0 or 128: header written in front of the sectors
+    std::uint32_t header_bytes = 0;    // 0 or 128: bytes kept for the header in front of the sectors
     std::uint64_t failed_sector = 0;   // in the numbering of the side that failed
 
     // Both sides were opened and the copy ran (to its end or to a stop).
     bool ran() const {
-        return error == TransferError::none || error == TransferError::read || error == TransferError::write;
+        return error == TransferError::none || error == TransferError::read || error == TransferError::write ||
+               error == TransferError::unstored;
     }
     bool ok() const { return error == TransferError::none; }
 };

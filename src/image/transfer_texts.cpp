@@ -56,6 +56,7 @@ std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult
         case TransferError::none: return {};
         case TransferError::read: return {error_box("Read error at sector " + std::to_string(r.failed_sector))};
         case TransferError::write: return {error_box("Write error at sector " + std::to_string(r.failed_sector))};
+        case TransferError::unstored: return {error_box("Write error: the sectors written could not all be stored.")};
         case TransferError::same_file: return {error_box("Source and result are the same file.")};
         case TransferError::open_source:
             if (kind == TransferKind::read) return {access_denied, warning_box("Save file failed.")};

@@ -65,6 +65,7 @@ std::string fault_name(FaultKind kind) {
         case FaultKind::write_fails: return "write fails";
         case FaultKind::write_short: return "write falls short";
         case FaultKind::disk_full: return "disk full";
+        case FaultKind::flush_fails: return "flush fails";
     }
     return "?";
 }
@@ -77,6 +78,7 @@ Faults fault_at(FaultKind kind, std::uint64_t at) {
         case FaultKind::write_fails: f.write_fails_at = at; break;
         case FaultKind::write_short: f.write_short_at = at; break;
         case FaultKind::disk_full: f.full_after = at; break;
+        case FaultKind::flush_fails: f.flush_fails = true; break;
     }
     return f;
 }

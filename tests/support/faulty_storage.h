@@ -24,6 +24,7 @@ struct Faults {
     std::uint64_t write_fails_at = no_fault;  // a write reaching this byte moves nothing
     std::uint64_t write_short_at = no_fault;  // ... moves only the bytes before it
     std::uint64_t full_after = no_fault;      // bytes written in all before the disk is full
+    bool flush_fails = false;                 // the device cannot store what it took
 };
 
 // Byte offset of sector s of a medium with the given sector size and base offset.
@@ -54,6 +55,10 @@ public:
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) override;
     std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length) override;
     std::int64_t size() const override { return memory_.size(); }
+    bool flush() override {
+        ++flushes;
+        return !faults.flush_fails;
+    }
 
     std::vector<std::uint8_t>& bytes() { return memory_.bytes(); }
     // Lets the storage grow as a PC file does (writes past the end extend it).
@@ -68,6 +73,7 @@ public:
     std::vector<ReadRecord> failed_read_log;
     int failed_reads = 0;
     int failed_writes = 0;
+    int flushes = 0;
 
 private:
     image::MemoryStorage memory_;
@@ -84,11 +90,12 @@ FaultyMedium make_faulty_medium(std::vector<std::uint8_t> bytes, Faults faults =
                                 image::SectorLayout layout = {});
 
 // One named fault of the tables that run each writing operation against each
-// fault: `at` is the byte where it strikes (ignored by the full disk, which
-// takes `at` as the bytes it accepts).
-enum class FaultKind { read_fails, read_short, write_fails, write_short, disk_full };
+// fault: `at` is the byte where it strikes (the full disk takes `at` as the bytes
+// it accepts; a failed flush ignores it).
+enum class FaultKind { read_fails, read_short, write_fails, write_short, disk_full, flush_fails };
 std::string fault_name(FaultKind kind);
 Faults fault_at(FaultKind kind, std::uint64_t at);
+// The faults of single reads and writes (a flush is no transfer).
 inline constexpr FaultKind all_fault_kinds[] = {FaultKind::read_fails, FaultKind::read_short,
                                                 FaultKind::write_fails, FaultKind::write_short,
                                                 FaultKind::disk_full};

@@ -267,6 +267,48 @@ TEST(WriteFaults, WritePartitionTable) {
     }
 }
 
+// --- PT from file -------------------------------------------------------------------
+
+TEST(WriteFaults, PartitionTableFromFile) {
+    gemdos::Sector root{};
+    root[0] = 0x60;
+    std::vector<std::uint8_t> disk(64 * 512);
+    std::copy(root.begin(), root.end(), disk.begin());
+    using Status = gemdos::RootRestore::Status;
+    struct Case {
+        const char* name;
+        std::size_t file_bytes;
+        Faults file;
+        Faults medium;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"file read fails", 512, fault_at(FaultKind::read_fails, 0), {}, Status::file_unread},
+        {"file read short", 512, fault_at(FaultKind::read_short, 300), {}, Status::file_unread},
+        {"file shorter than a sector, read whole", 100, fault_at(FaultKind::read_short, 100), {}, Status::written},
+        {"sector 0 write fails", 512, {}, fault_at(FaultKind::write_fails, 0), Status::write_failed},
+        {"sector 0 write short", 512, {}, fault_at(FaultKind::write_short, 0x1C6), Status::write_failed},
+        {"disk full", 512, {}, fault_at(FaultKind::disk_full, 300), Status::write_failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = make_faulty_medium(disk, c.medium);
+        FaultyStorage file(pattern(c.file_bytes, 7), c.file);
+        gemdos::Sector logical = root;
+        const gemdos::RootRestore restored = gemdos::restore_partition_table(*m.medium, logical, false, file);
+        EXPECT_EQ(c.expected, restored.status);
+        if (c.expected == Status::written) {
+            EXPECT_TRUE(std::equal(file.bytes().begin(), file.bytes().end(), m.storage->bytes().begin()));
+            continue;
+        }
+        EXPECT_EQ(root, logical);
+        // Nothing goes to sector 0 from a file that was not read whole.
+        if (c.expected == Status::file_unread) {
+            EXPECT_TRUE(m.storage->writes.empty());
+        }
+    }
+}
+
 // --- Exports to a full PC disk ------------------------------------------------------
 
 // Limits the size of every file this process writes, as a full disk would.

@@ -94,8 +94,8 @@ TEST(WritePartitionTableTest, SwappedMediumGetsTheTableSwappedAndRestoresByteFor
     EXPECT_TRUE(classify_root_sector(stored).swapped);
     EXPECT_TRUE(medium->layout().swapped);  // the browser's view is put back
 
-    RootRestore restored = restore_partition_table(*medium, root, true, backup.bytes());
-    ASSERT_TRUE(restored.written);
+    RootRestore restored = restore_partition_table(*medium, root, true, backup);
+    ASSERT_TRUE(restored.written());
     EXPECT_EQ(11, restored.classified.medium_type);
     EXPECT_TRUE(restored.classified.swapped);
     EXPECT_TRUE(std::equal(original.begin(), original.end(), stored_bytes(*medium).begin()));
@@ -106,15 +106,17 @@ TEST(RestorePartitionTableTest, ShortFileReplacesOnlyItsBytes) {
     Disk disk(10);
     auto medium = disk.medium();
     Sector root = old_root();
-    RootRestore restored = restore_partition_table(*medium, root, false, std::vector<std::uint8_t>(100, 0xAB));
-    ASSERT_TRUE(restored.written);
+    image::MemoryStorage short_file(std::vector<std::uint8_t>(100, 0xAB));
+    RootRestore restored = restore_partition_table(*medium, root, false, short_file);
+    ASSERT_TRUE(restored.written());
     EXPECT_EQ(0xAB, stored_bytes(*medium)[99]);
     EXPECT_EQ(old_root()[100], stored_bytes(*medium)[100]);
     EXPECT_EQ(old_root()[0x1FF], stored_bytes(*medium)[0x1FF]);
 
     auto read_only = test::make_faulty_medium(std::vector<std::uint8_t>(512 * 10), {.write_fails_at = 0});
     Sector kept = old_root();
-    EXPECT_FALSE(restore_partition_table(*read_only.medium, kept, false, std::vector<std::uint8_t>(512, 1)).written);
+    image::MemoryStorage saved(std::vector<std::uint8_t>(512, 1));
+    EXPECT_EQ(RootRestore::Status::write_failed, restore_partition_table(*read_only.medium, kept, false, saved).status);
     EXPECT_EQ(old_root(), kept);
 }
 
