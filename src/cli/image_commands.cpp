@@ -1,4 +1,5 @@
 // read, write, create, convert, swap
+#include <initializer_list>
 #include <iostream>
 
 #include "cli/command_context.h"
@@ -47,40 +48,58 @@ void report(CommandContext& context, const char* command, TransferKind kind, con
     context.finish(result.ok() && !result.aborted);
 }
 
-void add_medium_argument(CLI::App* command, ImageOptions& options, const char* name, const char* help) {
-    command->add_option(name, options.medium.medium, help)->required();
+// A file argument of a command, in the order the command takes them.
+struct FileArgument {
+    const char* name;
+    std::string* value;
+    const char* help;
+};
+
+CLI::App* add_command(CLI::App& app, const char* name, const char* help, std::initializer_list<FileArgument> files) {
+    auto* command = app.add_subcommand(name, help);
+    for (const FileArgument& file : files) command->add_option(file.name, *file.value, file.help)->required();
+    return command;
 }
 
-void add_out_argument(CLI::App* command, ImageOptions& options, const char* name, const char* help) {
-    command->add_option(name, options.out, help)->required();
+// The format buttons, the range edits and the SWAP L/H check box of a drive transfer.
+void add_transfer_options(CLI::App* command, MediumOptions& medium) {
+    add_format_option(command, medium);
+    add_range_options(command, medium);
+    command->add_flag("--swap", medium.swap, "Exchange the bytes of every 16-bit word (SWAP L/H)");
+}
+
+// Selects the command's medium, runs the transfer and reports it (none of these
+// writes a drive, the only case a status line names).
+template <typename Transfer>
+void run_selected(CommandContext& context, const char* command, TransferKind kind, const ImageOptions& options,
+                 bool header_matters, Transfer transfer) {
+    if (!select(context, command, options, header_matters)) return;
+    report(context, command, kind, transfer(), false, options.out);
 }
 
 }  // namespace
 
 void register_image_commands(CLI::App& app, CommandContext& context) {
     static ImageOptions read_options;
-    auto* read = app.add_subcommand("read", "Copy sectors of a drive or file into a new image file");
-    add_medium_argument(read, read_options, "MEDIUM", "drive:N, or any file or device read as plain sectors");
-    add_out_argument(read, read_options, "OUT", "Image file to create (replaced when it exists)");
-    add_format_option(read, read_options.medium);
-    add_range_options(read, read_options.medium);
-    read->add_flag("--swap", read_options.medium.swap, "Exchange the bytes of every 16-bit word (SWAP L/H)");
+    auto* read = add_command(app, "read", "Copy sectors of a drive or file into a new image file",
+                             {{"MEDIUM", &read_options.medium.medium, "drive:N, or any file or device read as plain sectors"},
+                              {"OUT", &read_options.out, "Image file to create (replaced when it exists)"}});
+    add_transfer_options(read, read_options.medium);
     add_chs_option(read, read_options.medium);
     read->callback([&context] {
-        if (!select(context, "read", read_options, false)) return;
-        const std::string source = is_drive(read_options.medium.medium) ? image::selected_medium_path(context.state)
-                                                                          : context.state.medium_path;
-        auto result = image::read_drive_to_image(context.state, source, read_options.out, context.activity);
-        report(context, "read", TransferKind::read, result, true, read_options.out);
+        run_selected(context, "read", TransferKind::read, read_options, false, [&context] {
+            const std::string source = is_drive(read_options.medium.medium)
+                                           ? image::selected_medium_path(context.state)
+                                           : context.state.medium_path;
+            return image::read_drive_to_image(context.state, source, read_options.out, context.activity);
+        });
     });
 
     static ImageOptions write_options;
-    auto* write = app.add_subcommand("write", "Write an image file onto a drive or into a file");
-    add_out_argument(write, write_options, "IMAGE", "Image file to write");
-    add_medium_argument(write, write_options, "MEDIUM", "drive:N, or a file written as plain sectors");
-    add_format_option(write, write_options.medium);
-    add_range_options(write, write_options.medium);
-    write->add_flag("--swap", write_options.medium.swap, "Exchange the bytes of every 16-bit word (SWAP L/H)");
+    auto* write = add_command(app, "write", "Write an image file onto a drive or into a file",
+                              {{"IMAGE", &write_options.out, "Image file to write"},
+                               {"MEDIUM", &write_options.medium.medium, "drive:N, or a file written as plain sectors"}});
+    add_transfer_options(write, write_options.medium);
     write->add_flag("--yes", write_options.yes, "Answer the questions with OK");
     write->callback([&context] {
         context.prompts.yes = write_options.yes;
@@ -97,10 +116,10 @@ void register_image_commands(CLI::App& app, CommandContext& context) {
     });
 
     static ImageOptions create_options;
-    auto* create = app.add_subcommand("create", "Create an image file of zero sectors");
-    add_out_argument(create, create_options, "OUT", "Image file to create (replaced when it exists)");
-    create->add_option("--chs", create_options.medium.chs, "Geometry as sectors per track, heads, cylinders (S,H,C)")
-        ->required();
+    auto* create = add_command(app, "create", "Create an image file of zero sectors",
+                               {{"OUT", &create_options.out, "Image file to create (replaced when it exists)"}});
+    add_chs_option(create, create_options.medium);
+    create->get_option("--chs")->required();
     add_format_option(create, create_options.medium);
     create->callback([&context] {
         auto& state = context.state;
@@ -115,30 +134,30 @@ void register_image_commands(CLI::App& app, CommandContext& context) {
     });
 
     static ImageOptions convert_options;
-    auto* convert = app.add_subcommand(
-        "convert", "Convert an image: --format raw makes HDF of a RAW image, hdf and hdf256 make RAW of an HDF image");
-    add_medium_argument(convert, convert_options, "IMAGE", "Image file to convert");
-    add_out_argument(convert, convert_options, "OUT", "Result file (replaced when it exists)");
+    auto* convert = add_command(
+        app, "convert", "Convert an image: --format raw makes HDF of a RAW image, hdf and hdf256 make RAW of an HDF image",
+        {{"IMAGE", &convert_options.medium.medium, "Image file to convert"},
+         {"OUT", &convert_options.out, "Result file (replaced when it exists)"}});
     add_format_option(convert, convert_options.medium);
     convert->get_option("--format")->required();
     convert->add_option("--count", convert_options.medium.count, "Sectors to convert");
     add_chs_option(convert, convert_options.medium);
     convert->callback([&context] {
-        if (!select(context, "convert", convert_options, true)) return;
-        auto result = image::convert_image(context.state, convert_options.out, context.activity);
-        report(context, "convert", TransferKind::convert, result, false, convert_options.out);
+        run_selected(context, "convert", TransferKind::convert, convert_options, true, [&context] {
+            return image::convert_image(context.state, convert_options.out, context.activity);
+        });
     });
 
     static ImageOptions swap_options;
-    auto* swap = app.add_subcommand("swap", "Copy a RAW image with the two bytes of every 16-bit word exchanged");
-    add_medium_argument(swap, swap_options, "IMAGE", "RAW image file");
-    add_out_argument(swap, swap_options, "OUT", "Result file (replaced when it exists)");
+    auto* swap = add_command(app, "swap", "Copy a RAW image with the two bytes of every 16-bit word exchanged",
+                             {{"IMAGE", &swap_options.medium.medium, "RAW image file"},
+                              {"OUT", &swap_options.out, "Result file (replaced when it exists)"}});
     add_range_options(swap, swap_options.medium);
     swap->callback([&context] {
         swap_options.medium.swap = true;
-        if (!select(context, "swap", swap_options, false)) return;
-        auto result = image::swap_image(context.state, swap_options.out, context.activity);
-        report(context, "swap", TransferKind::swap, result, false, swap_options.out);
+        run_selected(context, "swap", TransferKind::swap, swap_options, false, [&context] {
+            return image::swap_image(context.state, swap_options.out, context.activity);
+        });
     });
 }
 
