@@ -71,28 +71,15 @@ void register_export(CLI::App& pelmor, CommandContext& context) {
             context.exit_code = exit_failed;
             return;
         }
-        for (const auto& file : files) {
-            if (pelmor::reference_area(file) < 0) {
-                std::cerr << "pelmor export: " << file << ": name a file as AREA:SLOT or AREA:NAME\n";
-                context.exit_code = exit_usage;
-                return;
-            }
-        }
+        if (!file_references_well_formed(context, "pelmor export", files)) return;
         pelmor::OpenedDisk disk = open_disk(context, options, "pelmor export");
         if (disk.error != pelmor::OpenedDisk::Error::none) return;
         pelmor::Disk access{*disk.medium, context.state, disk.table};
-        std::vector<pelmor::ExportItem> items;
         pelmor::Catalogue catalogue;
-        for (const auto& file : files) {
-            std::string error;
-            auto found = pelmor::resolve_file_reference(access, file, catalogue, error);
-            if (!found) {
-                std::cerr << "pelmor export: " << error << '\n';
-                context.exit_code = exit_failed;
-                return;
-            }
-            items.push_back({found->area, found->slot});
-        }
+        auto found = resolve_file_references(context, "pelmor export", access, catalogue, files);
+        if (!found) return;
+        std::vector<pelmor::ExportItem> items;
+        for (const auto& reference : *found) items.push_back({reference.area, reference.slot});
         pelmor::ExportCounts counts = pelmor::export_files(
             access, items, bin, folder, [&context](const pelmor::MessageText& message) { show_message(context, message); });
         std::cout << pelmor::export_summary(counts.tape_files, counts.other_files) << '\n';

@@ -36,4 +36,33 @@ pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& optio
     return opened;
 }
 
+bool file_references_well_formed(CommandContext& context, const char* command, const std::vector<std::string>& files) {
+    for (const auto& file : files) {
+        if (pelmor::reference_area(file) < 0) {
+            std::cerr << command << ": " << file << ": name a file as AREA:SLOT or AREA:NAME\n";
+            context.exit_code = exit_usage;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<pelmor::FileReference>> resolve_file_references(CommandContext& context, const char* command,
+                                                                         const pelmor::Disk& disk,
+                                                                         pelmor::Catalogue& catalogue,
+                                                                         const std::vector<std::string>& files) {
+    std::vector<pelmor::FileReference> found;
+    for (const auto& file : files) {
+        std::string error;
+        auto reference = pelmor::resolve_file_reference(disk, file, catalogue, error);
+        if (!reference) {
+            std::cerr << command << ": " << error << '\n';
+            context.exit_code = exit_failed;
+            return std::nullopt;
+        }
+        found.push_back(*reference);
+    }
+    return found;
+}
+
 }  // namespace retrodisk::cli

@@ -2,7 +2,12 @@
 // opening the selected medium as the Pelmor browser does.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "cli/command_context.h"
+#include "pelmor/file_reference.h"
 #include "pelmor/pelmor_disk.h"
 #include "pelmor/pelmor_texts.h"
 
@@ -17,5 +22,16 @@ void show_message(CommandContext& context, const pelmor::MessageText& message);
 // printed and the exit status set.
 pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& options, const char* command,
                              platform::Access access = platform::Access::read);
+
+// Checks that every FILE names an area as AREA:SLOT or AREA:NAME, before the
+// medium is opened; a wrong one is a usage error.
+bool file_references_well_formed(CommandContext& context, const char* command, const std::vector<std::string>& files);
+
+// Finds every FILE in its area's catalogue, in the order given; the first one
+// not found ends the command with the reason.
+std::optional<std::vector<pelmor::FileReference>> resolve_file_references(CommandContext& context, const char* command,
+                                                                         const pelmor::Disk& disk,
+                                                                         pelmor::Catalogue& catalogue,
+                                                                         const std::vector<std::string>& files);
 
 }  // namespace retrodisk::cli

@@ -54,30 +54,15 @@ void register_erase(CLI::App& pelmor, CommandContext& context) {
     add_disk_options(command, options);
     command->add_option("FILE", files, "AREA:SLOT or AREA:NAME, erased in this order")->required();
     command->callback([&context] {
-        for (const auto& file : files) {
-            if (pelmor::reference_area(file) < 0) {
-                std::cerr << "pelmor erase: " << file << ": name a file as AREA:SLOT or AREA:NAME\n";
-                context.exit_code = exit_usage;
-                return;
-            }
-        }
+        if (!file_references_well_formed(context, "pelmor erase", files)) return;
         pelmor::OpenedDisk disk = open_disk(context, options, "pelmor erase", platform::Access::read_write);
         if (!opened(disk)) return;
         pelmor::Disk access{*disk.medium, context.state, disk.table};
         pelmor::Catalogue catalogue;
         // The files are picked first, as in the browser's catalogue list.
-        std::vector<pelmor::FileReference> picked;
-        for (const auto& file : files) {
-            std::string error;
-            auto found = pelmor::resolve_file_reference(access, file, catalogue, error);
-            if (!found) {
-                std::cerr << "pelmor erase: " << error << '\n';
-                context.exit_code = exit_failed;
-                return;
-            }
-            picked.push_back(*found);
-        }
-        const int erased = pelmor::erase_files(access, catalogue, picked, [&context](const pelmor::MessageText& m) {
+        auto picked = resolve_file_references(context, "pelmor erase", access, catalogue, files);
+        if (!picked) return;
+        const int erased = pelmor::erase_files(access, catalogue, *picked, [&context](const pelmor::MessageText& m) {
             show_message(context, m);
         });
         std::cout << pelmor::erased_line(erased) << '\n';

@@ -9,6 +9,7 @@
 #include "support/pelmor_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
+#include "windows/main_window_edits.h"
 
 namespace retrodisk::app {
 namespace {
@@ -180,12 +181,7 @@ TEST_F(PelmorBrowserTest, PelmorsLabelHandsTheAreaToTheMainWindow) {
     test::ScopedEnv drives("RETRODISK_DRIVES", "");
     MainWindow main(state_);
     main.init(ui_.ui);
-    ui_.window.set_text(main_ids::sectors_per_track, "4");
-    ui_.window.set_text(main_ids::heads, "2");
-    ui_.window.set_text(main_ids::cylinders, "50");
-    ui_.window.set_checked(main_ids::format_raw, true);
-    ui_.window.set_checked(main_ids::format_hdf, false);
-    ui_.window.set_checked(main_ids::format_hdf256, false);
+    type_raw_geometry(ui_.window, 4, 2, 50);
     state_.drive_number = image::image_file;
     state_.medium_path = dir_.file("disk.img");
     state_.medium_type = image::medium_pelmor;
