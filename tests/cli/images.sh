@@ -124,7 +124,11 @@ expect_eq "swap data" same "$(same "$work/expect" "$work/sw.img")"
 
 # Ctrl-C: whenever it lands, the status line tells what the file holds.
 truncate -s 768M "$work/big.img"
-timeout --preserve-status -s INT 0.3 "$CLI" read "$work/big.img" "$work/big.out" > "$work/status" 2>"$work/err"; rc=$?
+# The signal is sent once the output file exists, so that it reaches the running
+# copy and not a program still starting up on a busy machine.
+"$CLI" read "$work/big.img" "$work/big.out" > "$work/status" 2>"$work/err" & pid=$!
+for _ in $(seq 200); do [ -e "$work/big.out" ] && break; sleep 0.02; done
+kill -INT "$pid" 2>/dev/null; wait "$pid"; rc=$?
 sectors=$(sed -n 's/ sectors copied.*//p' "$work/status")
 expect_eq "interrupted status honest" $((sectors * 512)) "$(size "$work/big.out")"
 if [ "$rc" -ne 0 ]; then expect_eq "interrupted" "1 read: interrupted" "$rc $(cat "$work/err")"; fi
