@@ -8,9 +8,10 @@
 #include "image/transfer_constants.h"
 
 namespace retrodisk::gemdos {
+namespace {
 
-ExtractOutcome extract_partition(image::Medium& medium, const Partition& partition, bool swap_bytes,
-                                 image::Storage& out) {
+ExtractOutcome copy_partition(image::Medium& medium, const Partition& partition, bool swap_bytes,
+                              image::Storage& out) {
     ExtractOutcome outcome;
     StoredSectors stored(medium);
     std::vector<std::uint8_t> chunk(std::size_t{image::chunk_sectors} * 512);
@@ -36,6 +37,17 @@ ExtractOutcome extract_partition(image::Medium& medium, const Partition& partiti
         if (outcome.status != ExtractOutcome::Status::done) return outcome;
         done += n;
     }
+    return outcome;
+}
+
+}  // namespace
+
+ExtractOutcome extract_partition(image::Medium& medium, const Partition& partition, bool swap_bytes,
+                                 image::Storage& out) {
+    ExtractOutcome outcome = copy_partition(medium, partition, swap_bytes, out);
+    // Also after a failure: what was copied should be kept.
+    const bool stored = out.flush();
+    if (!stored && outcome.status == ExtractOutcome::Status::done) outcome.status = ExtractOutcome::Status::write_failed;
     return outcome;
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 
+#include "gemdos/partition_extract.h"
 #include "image/drive_to_image.h"
 #include "image/hdf_header.h"
 #include "image/image_to_medium.h"
@@ -260,6 +261,46 @@ TEST(TransferFaults, EachStopsAtTheFailedSectorAndKeepsOnlyWhatItRead) {
             EXPECT_TRUE(std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(128, out.size())),
                                     [](std::uint8_t b) { return b == 0; }));
         }
+    }
+}
+
+// The partition extract (sectors 100..699 of the medium into an image file).
+TEST(TransferFaults, PartitionExtract) {
+    using Status = gemdos::ExtractOutcome::Status;
+    struct Case {
+        FaultKind kind;  // read faults strike the medium, the others the image file
+        std::uint64_t at;
+        Status status;
+        std::uint64_t failed_sector;  // of the medium, for a read
+        std::uint32_t sectors_kept;
+    };
+    const Case cases[] = {
+        {FaultKind::read_fails, plain(300, 7), Status::read_failed, 300, 200},
+        {FaultKind::read_short, plain(650, 3), Status::read_failed, 650, 550},
+        {FaultKind::write_fails, plain(256), Status::write_failed, 0, 256},
+        {FaultKind::write_short, plain(300, 10), Status::write_failed, 0, 300},
+        {FaultKind::disk_full, plain(100), Status::write_failed, 0, 100},
+        {FaultKind::flush_fails, 0, Status::write_failed, 0, 600},
+    };
+    const std::vector<std::uint8_t> disk = sectors_of(800 * 512);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fault_name(c.kind) + " at byte " + std::to_string(c.at));
+        const bool on_read = c.kind == FaultKind::read_fails || c.kind == FaultKind::read_short;
+        auto m = make_faulty_medium(disk, on_read ? fault_at(c.kind, c.at) : Faults{});
+        FaultyStorage out({}, on_read ? Faults{} : fault_at(c.kind, c.at));
+        out.allow_growth();
+        const gemdos::ExtractOutcome outcome = gemdos::extract_partition(*m.medium, {100, 600}, false, out);
+        EXPECT_EQ(c.status, outcome.status);
+        if (on_read) {
+            EXPECT_EQ(c.failed_sector, outcome.failed_sector);
+        }
+        const std::uint64_t kept = std::uint64_t{c.sectors_kept} * 512;
+        EXPECT_LE(kept, out.bytes().size());
+        EXPECT_TRUE(kept <= out.bytes().size() &&
+                    std::equal(out.bytes().begin(), out.bytes().begin() + static_cast<std::ptrdiff_t>(kept),
+                               disk.begin() + 100 * 512));
+        EXPECT_FALSE(out.wrote_within(on_read ? kept : kept + 512, no_fault));
+        EXPECT_TRUE(m.storage->writes.empty());
     }
 }
 

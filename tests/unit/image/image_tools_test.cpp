@@ -149,6 +149,9 @@ TEST(ConvertImage, AbortStopsAtTheNextSector) {
     EXPECT_TRUE(r.aborted);
     EXPECT_EQ(4u, r.sectors_done);
     EXPECT_EQ(128u + 4 * 512, result.bytes().size());
+    // Stopped by the user, the shorter file still has its header.
+    const HdfHeader header = fill_hdf_header(hdf, 32, 8, 1);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), result.bytes().begin()));
     EXPECT_EQ("4 sectors copied from img. file into file of 0 MB.", status_text(TransferKind::convert, r, false));
 }
 
