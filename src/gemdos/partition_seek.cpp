@@ -22,10 +22,12 @@ bool candidate_boot_sector(const std::uint8_t* s) {
 // The block of sectors in memory, and single reads for sectors outside it.
 class BlockReader {
 public:
-    explicit BlockReader(image::Medium& medium) : medium_(medium), block_(seek_block_sectors * sector_bytes) {}
+    // Room for `capacity` sectors: a block, or the whole of a smaller medium.
+    BlockReader(image::Medium& medium, std::uint32_t capacity)
+        : medium_(medium), block_(std::size_t{capacity} * sector_bytes) {}
 
-    // Loads up to `count` sectors from `first`; the number held stops before the
-    // first sector that cannot be read.
+    // Loads up to `count` (at most the capacity) sectors from `first`; the number
+    // held stops before the first sector that cannot be read.
     std::uint32_t load(std::uint64_t first, std::uint32_t count) {
         first_ = first;
         held_ = 0;
@@ -67,7 +69,7 @@ std::string seek_row_text(const SeekResult& found) {
 SeekOutcome seek_partitions(image::Medium& medium, std::uint32_t sector_count, const SeekWatch& watch) {
     SeekOutcome outcome;
     StoredSectors stored(medium);
-    BlockReader reader(medium);
+    BlockReader reader(medium, std::min(seek_block_sectors, sector_count));
     std::string progress_text = ":";
     std::uint64_t marks = 1;
     if (watch.progress) watch.progress(progress_text);
