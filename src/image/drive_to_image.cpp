@@ -9,7 +9,7 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
     TransferResult r;
     const bool halved = state.image_format == hdf256;
     if (state.image_format == hdf || halved) {
-        reserve_header(image, r);
+        write_header(image, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
         if (!r.ok()) return r;
     }
     SectorCopy copy;
@@ -21,7 +21,6 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
     // Halved sectors keep the low bytes as the drive delivers them: no swap.
     copy.swap = state.swap_bytes && !halved;
     copy_sectors(drive, image, copy, activity, r);
-    fill_header(image, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
     flush_target(image, r);
     return r;
 }

@@ -34,7 +34,7 @@ TransferResult run_tool(const ProgramState& state, const std::string& result_pat
 TransferResult write_empty_image(Storage& target, const ProgramState& state, ui::Activity& activity) {
     TransferResult r;
     if (writes_header(state.image_format)) {
-        reserve_header(target, r);
+        write_header(target, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
         if (!r.ok()) return r;
     }
     const std::size_t sector_size = state.image_format == hdf256 ? 256 : 512;
@@ -81,7 +81,6 @@ TransferResult write_empty_image(Storage& target, const ProgramState& state, ui:
         }
         while (steps.after(r.sectors_done, total)) activity.progress_step();
     }
-    fill_header(target, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
     flush_target(target, r);
     activity.arrow_cursor();
     return r;
@@ -105,7 +104,7 @@ TransferResult copy_converted(Storage& source, Storage& result, const ProgramSta
     SectorCopy copy;
     copy.poll = SectorCopy::Poll::every_sector;
     if (state.image_format == raw) {
-        reserve_header(result, r);
+        write_header(result, hdf, state.sectors_per_track, state.heads, state.cylinders, r);
         if (!r.ok()) return r;
         copy.target_offset = hdf_header_size;
     } else {
@@ -115,7 +114,6 @@ TransferResult copy_converted(Storage& source, Storage& result, const ProgramSta
     }
     copy.count = std::min(sectors_after(source, copy.source_offset, copy.source_size()), state.medium_sectors);
     copy_sectors(source, result, copy, activity, r);
-    fill_header(result, hdf, state.sectors_per_track, state.heads, state.cylinders, r);
     flush_target(result, r);
     return r;
 }

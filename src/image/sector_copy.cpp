@@ -144,22 +144,13 @@ TransferFiles open_source_create_target(const std::string& source, const std::st
     return files;
 }
 
-void reserve_header(Storage& target, TransferResult& result) {
-    const HdfHeader zeros{};
-    if (target.write_at(0, zeros.data(), zeros.size()) == zeros.size()) {
+void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
+                  std::int32_t cylinders, TransferResult& result) {
+    const HdfHeader header = fill_hdf_header(format, sectors_per_track, heads, cylinders);
+    if (target.write_at(0, header.data(), header.size()) == header.size()) {
         result.header_bytes = hdf_header_size;
     } else {
         result.error = TransferError::write;
-    }
-}
-
-void fill_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
-                 std::int32_t cylinders, TransferResult& result) {
-    if (result.header_bytes == 0 || result.error != TransferError::none) return;
-    const HdfHeader header = fill_hdf_header(format, sectors_per_track, heads, cylinders);
-    if (target.write_at(0, header.data(), header.size()) != header.size()) {
-        result.error = TransferError::write;
-        result.failed_sector = 0;
     }
 }
 

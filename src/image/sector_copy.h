@@ -76,15 +76,12 @@ struct TransferFiles {
 // refusing to create the source itself.
 TransferFiles open_source_create_target(const std::string& source, const std::string& target);
 
-// The HDF header of a result is written in two steps: its 128 bytes are taken
-// (as zeros) before the sectors, and the header goes into them only once the copy
-// has ended without an error. A result cut short by a failure thus carries no
-// header whose geometry claims sectors the file does not hold.
-// reserve_header: header_bytes 128, or a write error.
-void reserve_header(Storage& target, TransferResult& result);
-// Writes the header of `format` with the geometry when the copy did not fail.
-void fill_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
-                 std::int32_t cylinders, TransferResult& result);
+// Writes the 128-byte header of `format` with the geometry at the start of a new
+// image, before any sector: a result cut short keeps it, so that the sectors it
+// holds stay usable as an image (its size tells how many there are).
+// header_bytes 128, or a write error.
+void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,
+                  std::int32_t cylinders, TransferResult& result);
 
 // Asks the target to store what it was given (a drive or file may hold writes in
 // a cache and fail them later); an `unstored` error when it cannot and nothing

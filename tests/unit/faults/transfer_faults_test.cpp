@@ -2,8 +2,8 @@
 // each fault: a read of the source or a write of the target that fails or falls
 // short at a chosen byte, a full target disk, and a target that cannot store what
 // it took. Each must stop at the sector where it failed, name that sector, copy
-// every sector before it, write nothing after it, and leave no HDF header claiming
-// sectors the result does not hold.
+// every sector before it and write nothing after it; an HDF result keeps the
+// header it was given before its first sector.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +53,6 @@ struct Transfer {
     std::uint64_t target_offset;  // byte of the first sector written
     std::size_t target_sector;    // bytes of one written sector
     bool header;                  // the result starts with an HDF header
-    std::uint32_t sectors = 600;  // sectors a run without faults copies
 };
 
 image::ProgramState range(std::int32_t format, std::uint32_t start, std::uint32_t count, bool swap = false) {
@@ -100,7 +99,7 @@ Transfer setup(Op op) {
         case Op::write_hdf256:
             return {TransferKind::write, sectors_of(128 + 600 * 256), old_drive, range(hdf256, 100, 1000, true), write,
                     100 * 512, 512, false};
-        case Op::create_hdf: return {TransferKind::create, {}, {}, range(hdf, 0, 0), create, 128, 512, true, 2560};
+        case Op::create_hdf: return {TransferKind::create, {}, {}, range(hdf, 0, 0), create, 128, 512, true};
         case Op::convert_to_hdf:
             return {TransferKind::convert, sectors_of(600 * 512), {}, range(raw, 0, 600), convert, 128, 512, true};
         case Op::convert_to_raw:
@@ -159,8 +158,6 @@ const TransferCase transfer_cases[] = {
     {Op::read_hdf, FaultKind::read_fails, plain(55), read, 55, 5},
     {Op::read_hdf, FaultKind::write_fails, behind_header(10), write, 10, 10},
     {Op::read_hdf, FaultKind::disk_full, 100, write, 0, 0},  // not even the header fits
-    // Every sector fits, the header that goes in last does not.
-    {Op::read_hdf, FaultKind::disk_full, behind_header(600, 10), write, 0, 600},
     {Op::read_hdf256, FaultKind::read_short, plain(60, 1), read, 60, 10},
     {Op::read_hdf256, FaultKind::write_short, halved(300, 10), write, 300, 300},
     // Image sectors 0..511 go in chunks, 512..599 singly; drive sector 100 is the first written.
@@ -255,11 +252,10 @@ TEST(TransferFaults, EachStopsAtTheFailedSectorAndKeepsOnlyWhatItRead) {
         EXPECT_FALSE(target.wrote_within(untouched_from, no_fault));
         EXPECT_FALSE(target.wrote_within(s.header ? 128 : 0, s.target_offset));
 
-        // A result cut short carries no header claiming the whole geometry.
-        if (s.header && r.sectors_done < s.sectors) {
+        // A result cut short keeps the header written before its first sector.
+        if (s.header && r.header_bytes == 128) {
             const auto& out = target.bytes();
-            EXPECT_TRUE(std::all_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(128, out.size())),
-                                    [](std::uint8_t b) { return b == 0; }));
+            EXPECT_TRUE(out.size() >= 128 && std::equal(whole.begin(), whole.begin() + 128, out.begin()));
         }
     }
 }
