@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/linux/move_all.h"
+
 namespace retrodisk::platform {
 
 MediumFile::~MediumFile() { close(); }
@@ -65,27 +67,17 @@ MediumFile MediumFile::create(const std::string& path) {
 std::size_t MediumFile::read_at(std::uint64_t offset, void* buffer, std::size_t length) {
     if (fd_ < 0) return 0;
     auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return move_all(length, [&](std::size_t done, std::size_t remaining) {
+        return ::pread(fd_, out + done, remaining, static_cast<off_t>(offset + done));
+    });
 }
 
 std::size_t MediumFile::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
     if (fd_ < 0) return 0;
     const auto* in = static_cast<const unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return move_all(length, [&](std::size_t done, std::size_t remaining) {
+        return ::pwrite(fd_, in + done, remaining, static_cast<off_t>(offset + done));
+    });
 }
 
 bool MediumFile::extend_with_zeros(std::uint64_t new_size) {

@@ -8,6 +8,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/linux/move_all.h"
+
 namespace retrodisk::platform {
 
 int OwnedFd::reset() {
@@ -28,26 +30,12 @@ PcFile PcFile::open_read(const std::string& path) {
 
 std::size_t PcFile::read(void* buffer, std::size_t length) {
     auto* p = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::read(fd_.get(), p + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return move_all(length, [&](std::size_t done, std::size_t remaining) { return ::read(fd_.get(), p + done, remaining); });
 }
 
 std::size_t PcFile::write(const void* buffer, std::size_t length) {
     const auto* p = static_cast<const char*>(buffer);
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::write(fd_.get(), p + done, length - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return move_all(length, [&](std::size_t done, std::size_t remaining) { return ::write(fd_.get(), p + done, remaining); });
 }
 
 std::uint64_t PcFile::size() const {
