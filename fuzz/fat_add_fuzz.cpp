@@ -90,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (r.offset < meta_end) fuzz::check(r.writes_before == storage.writes.size());
     }
     if (storage.failed_writes == 0 && storage.failed_reads == 0) {
+        // The fault may lie where the program never read (the second FAT copy):
+        // the check reads back what was written without it.
+        storage.faults = test::Faults{};
         for (std::uint32_t copy = 0; copy < 2; ++copy) {
             std::vector<std::uint8_t> on_medium(g.fat_bytes());
             fuzz::check(gemdos::read_volume_sectors(volume, g.reserved_sectors + copy * g.fat_sectors, g.fat_sectors,
