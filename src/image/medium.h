@@ -41,6 +41,10 @@ public:
     // Sectors that the medium holds after its base offset (rounded down).
     std::uint64_t sector_count() const;
 
+    // Waits until every write is stored on the device; false when the device
+    // reports that some of it could not be (a late write error of a card).
+    bool flush() { return storage_->flush(); }
+
 private:
     std::unique_ptr<Storage> storage_;
     SectorLayout layout_;
