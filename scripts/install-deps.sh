@@ -2,11 +2,18 @@
 # Installs the Debian packages that building and testing need, only those missing.
 set -euo pipefail
 # qt6-qpa-plugins holds the display and offscreen platforms; the fonts are those the windows use.
-packages=(build-essential cmake pkg-config libcli11-dev qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev
-          fonts-dejavu-core)
+# The libraries from libspectrum-dev to libudev-dev, fuse3, pkexec and the compressors are for the
+# next features (ZX files, compressed and checked images, partitions mounted as folders); the
+# build does not use them yet.
+packages=(build-essential cmake pkg-config libcli11-dev qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev
+          fonts-dejavu-core
+          libspectrum-dev libarchive-dev libfuse3-dev libssl-dev libudev-dev
+          fuse3 pkexec zstd xz-utils bzip2 zip unzip)
+# Test oracles: tools that make the disks, images and ZX files real users bring, and clang with
+# its runtime for the fuzz harnesses.
 if [ "${1:-}" = "--test" ]; then
-  packages+=(mtools dosfstools parted fdisk fuse-emulator-utils xvfb xauth libbenchmark-dev
-             clang libclang-rt-14-dev util-linux)
+  packages+=(mtools dosfstools parted fdisk fuse-emulator-utils fuse-emulator-common hatari zmakebas pasmo
+             gddrescue clang libclang-rt-14-dev util-linux)
 fi
 missing=()
 for p in "${packages[@]}"; do
