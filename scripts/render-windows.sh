@@ -4,7 +4,7 @@
 # and a sample image opened, then the Pelmor browser, the Pelmor initializer
 # and the GemDos browser as their templates lay them out.
 #   scripts/render-windows.sh [OUTDIR]        (default: build/renders)
-# docs/main-window.png in the README is the main_window.png this script writes.
+# doc/main-window.png in the README is the main_window.png this script writes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/renders}
