@@ -8,7 +8,7 @@ using namespace retrodisk;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput in(data, size);
-    // The file size: a 64-bit value, large sizes included.
+    // The file size: 40 bits of the input, up to 1 TiB, past every 32-bit boundary.
     const std::int64_t file_size = static_cast<std::int64_t>(static_cast<std::uint64_t>(in.u32()) << 8 | in.byte());
     std::array<std::uint8_t, image::hdf_header_size> header{};
     for (auto& b : header) b = in.byte();

@@ -39,12 +39,8 @@ std::vector<std::string> ConsolePrompts::choose_files(const ui::FileDialog&) {
     return c;
 }
 
-std::optional<std::string> ConsolePrompts::choose_folder(const std::string&) {
-    if (folder_choices.empty()) return std::nullopt;
-    auto c = folder_choices.front();
-    folder_choices.pop_front();
-    return c;
-}
+// Commands take their folders as arguments: no folder is ever picked here.
+std::optional<std::string> ConsolePrompts::choose_folder(const std::string&) { return std::nullopt; }
 
 ConsoleActivity::ConsoleActivity() : terminal_(isatty(STDERR_FILENO) != 0) {
     interrupted = 0;

@@ -22,7 +22,6 @@ public:
     bool cancelled = false;        // a question was answered with Cancel
     bool reported_error = false;   // a message box was shown
     std::deque<std::vector<std::string>> file_choices;
-    std::deque<std::string> folder_choices;
 };
 
 class ConsoleActivity final : public ui::Activity {

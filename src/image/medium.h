@@ -1,6 +1,6 @@
 // The sector layer every filesystem stands on: numbered sectors of a drive or image
 // file, with the image header, the byte-swapped store and the 8-bit interface's
-// halved sectors folded in once, here.
+// halved sectors folded in for the layers above.
 #pragma once
 
 #include <cstddef>

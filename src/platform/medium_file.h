@@ -8,11 +8,12 @@
 
 namespace retrodisk::platform {
 
+// Every open takes an advisory lock (flock) that other copies of this program
+// honour: readers share theirs, a writer holds its lock alone.
 enum class Access {
-    query,      // no data access: size and identity only
-    read,       // read, others may read
-    write,      // write, others may read and write
-    read_write  // read and write, others may read and write
+    read,       // read; others may read, no one may write
+    write,      // write; no one else may read or write
+    read_write  // read and write; no one else may read or write
 };
 
 class MediumFile {
@@ -24,8 +25,8 @@ public:
     MediumFile(MediumFile&& other) noexcept;
     MediumFile& operator=(MediumFile&& other) noexcept;
 
-    // Opens an existing file or device. Writers take an exclusive advisory lock
-    // so that two programs never write one medium at once.
+    // Opens an existing file or device; fails when the lock is taken (a medium
+    // busy with a writer, or with readers when this open writes).
     static MediumFile open_existing(const std::string& path, Access access);
     // Creates (or truncates) a regular file for writing.
     static MediumFile create(const std::string& path);

@@ -30,7 +30,6 @@ MediumFile MediumFile::open_existing(const std::string& path, Access access) {
     if (path.empty()) return {};
     int flags = O_CLOEXEC;
     switch (access) {
-        case Access::query:
         case Access::read: flags |= O_RDONLY; break;
         case Access::write: flags |= O_WRONLY; break;
         case Access::read_write: flags |= O_RDWR; break;
@@ -47,7 +46,7 @@ MediumFile MediumFile::open_existing(const std::string& path, Access access) {
             ::close(fd);
             return {};
         }
-    } else if (access == Access::read) {
+    } else {
         // Readers share with readers but wait for no writer: a busy medium is refused.
         if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
             ::close(fd);
