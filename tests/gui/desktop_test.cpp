@@ -64,7 +64,8 @@ TEST_F(DesktopTest, StartsWithTheEditsAndButtonsOfAFreshRun) {
     EXPECT_EQ(32, desktop_.state().sectors_per_track);
     EXPECT_EQ(8, desktop_.state().heads);
     EXPECT_EQ(1, desktop_.state().cylinders);
-    EXPECT_EQ("Drive imaging, file transfer & partition extract V 1.35", desktop_.frame().windowTitle().toStdString());
+    EXPECT_EQ(std::string("Drive imaging, file transfer & partition extract V ") + RETRODISK_VERSION_SHORT,
+              desktop_.frame().windowTitle().toStdString());
     EXPECT_TRUE(desktop_.frame().isVisible());
 }
 
