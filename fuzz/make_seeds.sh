@@ -130,7 +130,10 @@ fi
 
 if pick pelmor_disk; then
   # flags (bits 0-1 format, bit 2 drive, bit 3 all as .bin), heads, sectors per track, image
-  pel() { python3 "$here/pelmor_seed.py" "$@"; }
+  # make_pelmor_disk is built with the tests (build/dev/tests/make_pelmor_disk by default).
+  maker=${MAKE_PELMOR_DISK:-$here/../build/dev/tests/make_pelmor_disk}
+  [ -x "$maker" ] || { echo "build make_pelmor_disk first, or set MAKE_PELMOR_DISK" >&2; exit 1; }
+  pel() { "$maker" seed "$@"; }
   { printf '\x00\x01\x04'; pel 16; } | seed pelmor_disk raw-16bit
   { printf '\x02\x01\x04'; pel 8 | hdf 1 128; } | seed pelmor_disk hdf256-8bit
   { printf '\x06\x01\x04'; pel 8drive; } | seed pelmor_disk drive-8bit

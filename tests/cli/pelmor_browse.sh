@@ -5,7 +5,7 @@
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
 command -v tzxlist >/dev/null && command -v snapdump >/dev/null || { echo "fuse-emulator-utils missing"; exit 77; }
-python3 "$TESTS_DIR/support/make_pelmor_disk.py" "$work"
+"$MAKE_PELMOR_DISK" cli "$work" || { echo "cannot write the Pelmor disks"; exit 1; }
 
 # form: how the disk is reached; disk file form; --format given
 declare -A disk_form=([raw]=raw [hdf]=hdf [hdf256]=hdf256 [drive8]=drive8 [drive16]=raw)
