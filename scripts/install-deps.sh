@@ -2,13 +2,13 @@
 # Installs the Debian packages that building and testing need, only those missing.
 set -euo pipefail
 # qt6-qpa-plugins holds the display and offscreen platforms; the fonts are those the windows use.
-# The libraries from libspectrum-dev to libudev-dev, fuse3, pkexec and the compressors are for the
-# next features (ZX files, compressed and checked images, partitions mounted as folders); the
-# build does not use them yet.
+# The libraries from libspectrum-dev to libudev-dev, fuse3 and pkexec are for ZX files, checked
+# images, partitions mounted as folders and drive access; zlib, liblzma, libzstd and libarchive
+# read and write compressed images.
 packages=(build-essential cmake pkg-config libcli11-dev qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev
           fonts-dejavu-core
-          libspectrum-dev libarchive-dev libfuse3-dev libssl-dev libudev-dev
-          fuse3 pkexec zstd xz-utils bzip2 zip unzip)
+          libspectrum-dev libarchive-dev zlib1g-dev liblzma-dev libzstd-dev libfuse3-dev libssl-dev libudev-dev
+          fuse3 pkexec zstd xz-utils bzip2 zip unzip gzip)
 # Test oracles: tools that make the disks, images and ZX files real users bring, and clang with
 # its runtime for the fuzz harnesses.
 if [ "${1:-}" = "--test" ]; then

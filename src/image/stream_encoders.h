@@ -1,0 +1,46 @@
+// The compressors behind ImageSink: gzip (zlib), xz (liblzma, multi-threaded) and
+// zstd (libzstd, multi-threaded, with a checksum libarchive 3.6 cannot ask for).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "image/compression_kind.h"
+
+namespace retrodisk::image {
+
+// The levels match the command-line tools people compare with: gzip's and xz's
+// own defaults (6), and zstd -1, which keeps up with a card reader.
+constexpr int gzip_level = 6;
+constexpr int xz_preset = 6;
+constexpr int zstd_level = 1;
+
+struct SinkOptions {
+    // Bytes that will be written, when known: zstd stores it in the frame header
+    // (so a reader knows the size before writing it to a medium) and refuses a
+    // different count.
+    std::optional<std::uint64_t> total_size;
+    // Compressor threads for xz and zstd; 0 takes one per processor.
+    unsigned threads = 0;
+};
+
+// Turns bytes into a compressed stream handed on in pieces.
+class StreamEncoder {
+public:
+    using Emit = std::function<bool(const std::uint8_t* bytes, std::size_t length)>;
+    virtual ~StreamEncoder() = default;
+    // Compresses `length` bytes and, with `finish`, ends the stream, passing the
+    // output to `emit`. Empty when fine, else the reason; a false from `emit`
+    // stops it (the caller knows why).
+    virtual std::string encode(const void* data, std::size_t length, bool finish, const Emit& emit) = 0;
+};
+
+// A compressor for gzip, xz or zstd; null for another kind or when it cannot start
+// (`error` then says why).
+std::unique_ptr<StreamEncoder> make_stream_encoder(Compression kind, const SinkOptions& options, std::string& error);
+
+}  // namespace retrodisk::image
