@@ -4,6 +4,7 @@
 
 #include "app/main_window.h"
 #include "app/pelmor_initializer_ids.h"
+#include "image/medium_texts.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_medium.h"
 
@@ -113,13 +114,13 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
         ui::Answer::ok)
         return InitOutcome::cancelled;
     if (image::probably_pc_disk(state) &&
-        prompts.message_box({"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel}) !=
+        prompts.message_box(image::probably_pc_disk_question()) !=
             ui::Answer::ok)
         return InitOutcome::cancelled;
 
     auto medium = image::open_selected_medium(state, platform::Access::read_write, pelmor::pelmor_layout(state));
     if (!medium) {
-        prompts.message_box({"Access to drive denied", "Admin ?", ui::Icon::warning, ui::Buttons::ok});
+        prompts.message_box(image::access_denied_message());
         return InitOutcome::cannot_open;
     }
     if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);

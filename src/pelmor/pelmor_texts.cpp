@@ -2,6 +2,10 @@
 
 namespace retrodisk::pelmor {
 
+MessageText warning_message(std::string text, std::string caption) {
+    return {std::move(text), std::move(caption), ui::Icon::warning, ui::Buttons::ok};
+}
+
 std::string area_row(const AreaEntry& entry, const image::ProgramState& state) {
     // The row is a text: a zero letter byte (an area table that was never
     // written) ends it at once and the row shows empty.
@@ -41,24 +45,22 @@ std::string export_summary(int tape_files, int other_files) {
     return std::to_string(tape_files) + " TAP, " + std::to_string(other_files) + " Z80/bin file saved.";
 }
 
-MessageText access_denied_message() { return {"Access to drive denied", "Admin ?"}; }
-
-MessageText area_table_unread_message() { return {"Area table not read!", "Read error"}; }
+MessageText area_table_unread_message() { return warning_message("Area table not read!", "Read error"); }
 
 MessageText catalogue_unread_message(int area) {
-    return {std::string("Catalogue of area ") + area_letter(area) + " not read!", "Read error"};
+    return warning_message(std::string("Catalogue of area ") + area_letter(area) + " not read!", "Read error");
 }
 
-MessageText file_unread_message(const std::string& name) { return {"File data not read!", name}; }
+MessageText file_unread_message(const std::string& name) { return warning_message("File data not read!", name); }
 
 MessageText file_not_created_message(const std::string& file_name) {
-    return {"Cannot write " + file_name + "!", "Save error"};
+    return warning_message("Cannot write " + file_name + "!", "Save error");
 }
 
 MessageText snapshot_as_bin_message(const std::string& name) {
-    return {"Registers outside the snapshot, saved as .bin!", name};
+    return warning_message("Registers outside the snapshot, saved as .bin!", name);
 }
 
-MessageText tape_as_bin_message(const std::string& name) { return {"Too long for a tape, saved as .bin!", name}; }
+MessageText tape_as_bin_message(const std::string& name) { return warning_message("Too long for a tape, saved as .bin!", name); }
 
 }  // namespace retrodisk::pelmor

@@ -7,6 +7,7 @@
 
 #include "image/program_state.h"
 #include "pelmor/pelmor_format.h"
+#include "ui/prompts.h"
 
 namespace retrodisk::pelmor {
 
@@ -28,13 +29,10 @@ std::string space_line(const AreaSpace& space);
 // "1 TAP, 2 Z80/bin file saved."
 std::string export_summary(int tape_files, int other_files);
 
-// A message box's text and caption.
-struct MessageText {
-    std::string text;
-    std::string caption;
-};
+// A message box of the Pelmor operations: a warning with OK, its text and caption.
+using MessageText = ui::Message;
+MessageText warning_message(std::string text, std::string caption);
 
-MessageText access_denied_message();                  // "Access to drive denied" / "Admin ?"
 MessageText area_table_unread_message();
 MessageText catalogue_unread_message(int area);
 MessageText file_unread_message(const std::string& name);
