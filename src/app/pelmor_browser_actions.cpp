@@ -3,7 +3,7 @@
 #include "app/pelmor_browser_ids.h"
 #include "app/pelmor_browser_session.h"
 #include "pelmor/geometry_guess.h"
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 #include "pelmor/pelmor_erase.h"
 #include "pelmor/pelmor_import.h"
 

@@ -7,6 +7,7 @@
 #include "image/medium_texts.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_medium.h"
+#include "pelmor/pelmor_texts.h"
 
 namespace retrodisk::app {
 
@@ -106,12 +107,10 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
                          const pelmor::AreaLayout& layout) {
     const pelmor::InitCheck check = pelmor::check_init_layout(layout);
     if (check.refusal != pelmor::InitCheck::Refusal::none) {
-        prompts.message_box({pelmor::init_refusal_text(layout, check), pelmor::init_refusal_caption,
-                             ui::Icon::warning, ui::Buttons::ok});
+        prompts.message_box(pelmor::init_refused_message(layout, check));
         return InitOutcome::refused;
     }
-    if (prompts.message_box({"Are you sure?", "DATA LOSS DANGER!", ui::Icon::question, ui::Buttons::ok_cancel}) !=
-        ui::Answer::ok)
+    if (prompts.message_box(pelmor::init_question()) != ui::Answer::ok)
         return InitOutcome::cancelled;
     if (image::probably_pc_disk(state) &&
         prompts.message_box(image::probably_pc_disk_question()) !=
@@ -133,8 +132,7 @@ InitOutcome write_layout(ui::Prompts& prompts, ui::Activity& activity, image::Me
     const pelmor::InitResult result = pelmor::write_new_disk(medium, layout);
     activity.arrow_cursor();
     if (!result.ok) {
-        prompts.message_box({pelmor::init_failed_text(result), pelmor::init_failed_caption, ui::Icon::error,
-                             ui::Buttons::ok});
+        prompts.message_box(pelmor::init_failed_message(result));
         return InitOutcome::write_failed;
     }
     return InitOutcome::written;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 
 namespace retrodisk::pelmor {
 

@@ -7,7 +7,7 @@
 
 #include "image/storage.h"
 #include "pelmor/binary_file.h"
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 #include "pelmor/scr_screen.h"
 #include "pelmor/sna_snapshot.h"
 #include "pelmor/tape_file.h"
