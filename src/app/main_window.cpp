@@ -6,6 +6,7 @@
 #include "app/main_window_fields.h"
 #include "app/main_window_ids.h"
 #include "image/drive_list.h"
+#include "image/medium_texts.h"
 #include "image/recognition.h"
 
 namespace retrodisk::app {
@@ -127,7 +128,7 @@ void MainWindow::open_image_path(ui::Ui& ui, const std::string& path) {
     read_format_buttons(w, state_);
     image::ImageOpen opened = image::open_image_file(state_, path);
     if (!opened.opened) {
-        ui.prompts.message_box({"File open failed.", "Error", ui::Icon::warning, ui::Buttons::ok});
+        ui.prompts.message_box(image::file_open_failed_message());
         return;
     }
     w.set_text(line_selected, "File selected");
@@ -177,8 +178,7 @@ void MainWindow::file_transfer(ui::Ui& ui) {
     read_geometry(w, state_);
     state_.swap_bytes = w.checked(swap);
     if (image::probably_pc_disk(state_)) {
-        auto answer = ui.prompts.message_box(
-            {"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel});
+        auto answer = ui.prompts.message_box(image::probably_pc_disk_question());
         if (answer != ui::Answer::ok) return;
     }
     state_.partition_handoff = {};

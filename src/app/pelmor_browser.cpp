@@ -7,6 +7,7 @@
 #include "app/pelmor_browser_actions.h"
 #include "app/pelmor_browser_ids.h"
 #include "app/pelmor_browser_session.h"
+#include "image/medium_texts.h"
 #include "pelmor/pelmor_export.h"
 #include "pelmor/pelmor_texts.h"
 
@@ -16,9 +17,7 @@ namespace {
 
 namespace ids = pelmor_ids;
 
-void show_message(ui::Ui& ui, const pelmor::MessageText& message) {
-    ui.prompts.message_box({message.text, message.caption, ui::Icon::warning, ui::Buttons::ok});
-}
+void show_message(ui::Ui& ui, const ui::Message& message) { ui.prompts.message_box(message); }
 
 void select_area(ui::Ui& ui, PelmorBrowserSession& session) {
     int caret = ui.window.list_caret(ids::area_list);
@@ -142,7 +141,7 @@ void run_pelmor_browser(ui::Ui& ui, image::ProgramState& state) {
     PelmorBrowserSession session(state);
     pelmor::OpenedDisk opened = pelmor::open_pelmor_disk(state, platform::Access::read_write);
     switch (opened.error) {
-        case pelmor::OpenedDisk::Error::cannot_open: show_message(ui, pelmor::access_denied_message()); return;
+        case pelmor::OpenedDisk::Error::cannot_open: show_message(ui, image::access_denied_message()); return;
         case pelmor::OpenedDisk::Error::table_unreadable: show_message(ui, pelmor::area_table_unread_message()); return;
         case pelmor::OpenedDisk::Error::none: break;
     }

@@ -3,7 +3,7 @@
 #include "app/pelmor_browser_ids.h"
 #include "app/pelmor_browser_session.h"
 #include "pelmor/geometry_guess.h"
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 #include "pelmor/pelmor_erase.h"
 #include "pelmor/pelmor_import.h"
 
@@ -12,10 +12,6 @@ namespace retrodisk::app {
 namespace {
 
 namespace ids = pelmor_ids;
-
-void show_warning(ui::Ui& ui, const pelmor::MessageText& message) {
-    ui.prompts.message_box({message.text, message.caption, ui::Icon::warning, ui::Buttons::ok});
-}
 
 // A stem is at most the first two characters of its edit.
 std::string stem_of(const ui::Window& window, int id) { return window.text(id).substr(0, 2); }
@@ -46,7 +42,7 @@ void import_pc_files(ui::Ui& ui, PelmorBrowserSession& session) {
     pelmor::ImportNaming naming{keep.headerless_stem, keep.rename_stem, keep.headerless_counter, keep.rename_counter};
     pelmor::ImportEvents events{
         [&w](const std::string& line) { w.set_text(ids::transfer_line, line); },
-        [&ui](const pelmor::MessageText& message) { show_warning(ui, message); },
+        [&ui](const pelmor::MessageText& message) { ui.prompts.message_box(message); },
         [&w](const std::string& name) { w.list_add(ids::selection_list, name); },
     };
     ui.activity.wait_cursor();
@@ -61,7 +57,7 @@ void erase_selected_files(ui::Ui& ui, PelmorBrowserSession& session) {
     std::vector<pelmor::FileReference> files;
     for (const SelectedFile& file : session.selection) files.push_back({file.area, file.slot});
     const int erased = pelmor::erase_files(session.disk(), session.catalogue, files,
-                                           [&ui](const pelmor::MessageText& message) { show_warning(ui, message); });
+                                           [&ui](const pelmor::MessageText& message) { ui.prompts.message_box(message); });
     ui.window.set_text(ids::transfer_line, pelmor::erased_line(erased));
     session.selection.clear();
     session.clear_pending = true;

@@ -4,8 +4,10 @@
 
 #include "app/main_window.h"
 #include "app/pelmor_initializer_ids.h"
+#include "image/medium_texts.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_medium.h"
+#include "pelmor/pelmor_texts.h"
 
 namespace retrodisk::app {
 
@@ -105,21 +107,19 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
                          const pelmor::AreaLayout& layout) {
     const pelmor::InitCheck check = pelmor::check_init_layout(layout);
     if (check.refusal != pelmor::InitCheck::Refusal::none) {
-        prompts.message_box({pelmor::init_refusal_text(layout, check), pelmor::init_refusal_caption,
-                             ui::Icon::warning, ui::Buttons::ok});
+        prompts.message_box(pelmor::init_refused_message(layout, check));
         return InitOutcome::refused;
     }
-    if (prompts.message_box({"Are you sure?", "DATA LOSS DANGER!", ui::Icon::question, ui::Buttons::ok_cancel}) !=
-        ui::Answer::ok)
+    if (prompts.message_box(pelmor::init_question()) != ui::Answer::ok)
         return InitOutcome::cancelled;
     if (image::probably_pc_disk(state) &&
-        prompts.message_box({"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel}) !=
+        prompts.message_box(image::probably_pc_disk_question()) !=
             ui::Answer::ok)
         return InitOutcome::cancelled;
 
     auto medium = image::open_selected_medium(state, platform::Access::read_write, pelmor::pelmor_layout(state));
     if (!medium) {
-        prompts.message_box({"Access to drive denied", "Admin ?", ui::Icon::warning, ui::Buttons::ok});
+        prompts.message_box(image::access_denied_message());
         return InitOutcome::cannot_open;
     }
     if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);
@@ -132,8 +132,7 @@ InitOutcome write_layout(ui::Prompts& prompts, ui::Activity& activity, image::Me
     const pelmor::InitResult result = pelmor::write_new_disk(medium, layout);
     activity.arrow_cursor();
     if (!result.ok) {
-        prompts.message_box({pelmor::init_failed_text(result), pelmor::init_failed_caption, ui::Icon::error,
-                             ui::Buttons::ok});
+        prompts.message_box(pelmor::init_failed_message(result));
         return InitOutcome::write_failed;
     }
     return InitOutcome::written;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "image/drive_list.h"
+#include "image/medium_texts.h"
 
 namespace retrodisk::cli {
 
@@ -68,7 +69,7 @@ SelectedMedium select_medium(CommandContext& context, const MediumOptions& optio
     } else {
         image::ImageOpen opened = image::open_image_file(state, medium);
         if (!opened.opened) {
-            context.prompts.message_box({"File open failed.", "Error", ui::Icon::warning, ui::Buttons::ok});
+            context.prompts.message_box(image::file_open_failed_message());
             result.error = "cannot open " + medium;
             return result;
         }

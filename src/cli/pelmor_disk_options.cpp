@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "image/medium_texts.h"
+
 namespace retrodisk::cli {
 
 void add_disk_options(CLI::App* command, MediumOptions& options) {
@@ -10,9 +12,7 @@ void add_disk_options(CLI::App* command, MediumOptions& options) {
     add_chs_option(command, options);
 }
 
-void show_message(CommandContext& context, const pelmor::MessageText& message) {
-    context.prompts.message_box({message.text, message.caption, ui::Icon::warning, ui::Buttons::ok});
-}
+void show_message(CommandContext& context, const ui::Message& message) { context.prompts.message_box(message); }
 
 pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& options, const char* command,
                              platform::Access access) {
@@ -26,7 +26,7 @@ pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& optio
     }
     opened = pelmor::open_pelmor_disk(context.state, access);
     switch (opened.error) {
-        case pelmor::OpenedDisk::Error::cannot_open: show_message(context, pelmor::access_denied_message()); break;
+        case pelmor::OpenedDisk::Error::cannot_open: show_message(context, image::access_denied_message()); break;
         case pelmor::OpenedDisk::Error::table_unreadable:
             show_message(context, pelmor::area_table_unread_message());
             break;

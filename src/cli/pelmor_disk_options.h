@@ -16,7 +16,7 @@ namespace retrodisk::cli {
 void add_disk_options(CLI::App* command, MediumOptions& options);
 
 // A message box of the browser, printed as "CAPTION: TEXT".
-void show_message(CommandContext& context, const pelmor::MessageText& message);
+void show_message(CommandContext& context, const ui::Message& message);
 
 // Selects MEDIUM and opens it as the browser does; on failure the reason is
 // printed and the exit status set.

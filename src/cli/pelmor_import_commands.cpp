@@ -7,7 +7,7 @@
 #include "cli/pelmor_disk_options.h"
 #include "pelmor/file_reference.h"
 #include "pelmor/geometry_guess.h"
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 #include "pelmor/pelmor_erase.h"
 #include "pelmor/pelmor_import.h"
 

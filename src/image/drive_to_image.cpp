@@ -12,16 +12,15 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
         write_header(image, state.image_format, state.sectors_per_track, state.heads, state.cylinders, r);
         if (!r.ok()) return r;
     }
+    // Halved sectors are the low bytes as the drive delivers them: never swapped.
+    const std::size_t sector_size = halved ? 256 : 512;
+    Medium drive_medium(drive, {.sector_size = sector_size, .low_bytes = halved, .swapped = state.swap_bytes && !halved});
+    Medium image_medium(image, {.base_offset = r.header_bytes, .sector_size = sector_size});
     SectorCopy copy;
     copy.source_first = state.start_sector;
-    copy.source_offset = copy.source_first * 512;
-    copy.target_offset = r.header_bytes;
     copy.count = state.medium_sectors;
-    copy.shape = halved ? SectorCopy::Shape::halve : SectorCopy::Shape::same;
-    // Halved sectors keep the low bytes as the drive delivers them: no swap.
-    copy.swap = state.swap_bytes && !halved;
-    copy_sectors(drive, image, copy, activity, r);
-    flush_target(image, r);
+    copy_sectors(drive_medium, image_medium, copy, activity, r);
+    flush_target(image_medium, r);
     return r;
 }
 

@@ -10,15 +10,16 @@ namespace retrodisk::image {
 TransferResult copy_image_to_medium(Storage& image, Storage& target, const ProgramState& state,
                                     ui::Activity& activity) {
     TransferResult r;
+    const bool halved = state.image_format == hdf256;
+    const std::size_t sector_size = halved ? 256 : 512;
+    Medium image_medium(image, {.base_offset = state.image_format == raw ? 0u : hdf_header_size,
+                                .sector_size = sector_size});
+    Medium target_medium(target, {.sector_size = sector_size, .low_bytes = halved, .swapped = state.swap_bytes});
     SectorCopy copy;
-    copy.shape = state.image_format == hdf256 ? SectorCopy::Shape::expand : SectorCopy::Shape::same;
-    copy.source_offset = state.image_format == raw ? 0 : hdf_header_size;
     copy.target_first = state.start_sector;
-    copy.target_offset = copy.target_first * 512;
-    copy.count = std::min(sectors_after(image, copy.source_offset, copy.source_size()), state.medium_sectors);
-    copy.swap = state.swap_bytes;
-    copy_sectors(image, target, copy, activity, r);
-    flush_target(target, r);
+    copy.count = std::min(transfer_count(image_medium), state.medium_sectors);
+    copy_sectors(image_medium, target_medium, copy, activity, r);
+    flush_target(target_medium, r);
     return r;
 }
 

@@ -5,6 +5,7 @@
 
 #include "image/hdf_header.h"
 #include "image/progress_steps.h"
+#include "image/retry_by_sector.h"
 #include "image/sector_copy.h"
 
 namespace retrodisk::image {
@@ -81,7 +82,8 @@ TransferResult write_empty_image(Storage& target, const ProgramState& state, ui:
         }
         while (steps.after(r.sectors_done, total)) activity.progress_step();
     }
-    flush_target(target, r);
+    Medium written(target, {.base_offset = r.header_bytes, .sector_size = sector_size});
+    flush_target(written, r);
     activity.arrow_cursor();
     return r;
 }
@@ -101,20 +103,25 @@ TransferResult create_image(const ProgramState& state, const std::string& path, 
 TransferResult copy_converted(Storage& source, Storage& result, const ProgramState& state,
                               ui::Activity& activity) {
     TransferResult r;
-    SectorCopy copy;
-    copy.poll = SectorCopy::Poll::every_sector;
+    SectorLayout from, to;
     if (state.image_format == raw) {
         write_header(result, hdf, state.sectors_per_track, state.heads, state.cylinders, r);
         if (!r.ok()) return r;
-        copy.target_offset = hdf_header_size;
+        to.base_offset = hdf_header_size;
     } else {
         // An image opened with its header knows where its data starts; else at 128.
-        copy.source_offset = static_cast<std::uint64_t>(std::max(state.header_offset, static_cast<std::int32_t>(hdf_header_size)));
-        if (state.image_format == hdf256) copy.shape = SectorCopy::Shape::expand;
+        from.base_offset = static_cast<std::uint64_t>(std::max(state.header_offset, static_cast<std::int32_t>(hdf_header_size)));
+        if (state.image_format == hdf256) {
+            from.sector_size = to.sector_size = 256;
+            to.low_bytes = true;
+        }
     }
-    copy.count = std::min(sectors_after(source, copy.source_offset, copy.source_size()), state.medium_sectors);
-    copy_sectors(source, result, copy, activity, r);
-    flush_target(result, r);
+    Medium source_medium(source, from), result_medium(result, to);
+    SectorCopy copy;
+    copy.poll = SectorCopy::Poll::every_sector;
+    copy.count = std::min(transfer_count(source_medium), state.medium_sectors);
+    copy_sectors(source_medium, result_medium, copy, activity, r);
+    flush_target(result_medium, r);
     return r;
 }
 
@@ -126,14 +133,15 @@ TransferResult convert_image(const ProgramState& state, const std::string& resul
 TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState& state,
                             ui::Activity& activity) {
     TransferResult r;
+    Medium source_medium(source, {.swapped = true}), result_medium(result, {});
     SectorCopy copy;
     copy.poll = SectorCopy::Poll::every_sector;
     copy.source_first = state.start_sector;
-    copy.source_offset = copy.source_first * 512;
-    copy.swap = true;
-    copy.count = std::min(sectors_after(source, copy.source_offset, 512), state.medium_sectors);
-    copy_sectors(source, result, copy, activity, r);
-    flush_target(result, r);
+    const std::uint64_t available = source_medium.sector_count();
+    copy.count = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(available > copy.source_first ? available - copy.source_first : 0, state.medium_sectors));
+    copy_sectors(source_medium, result_medium, copy, activity, r);
+    flush_target(result_medium, r);
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/page_buffer.h"
 #include "image/program_state.h"
 #include "image/storage.h"
 
@@ -28,7 +29,9 @@ struct SectorLayout {
 class Medium {
 public:
     Medium(std::unique_ptr<Storage> storage, SectorLayout layout)
-        : storage_(std::move(storage)), layout_(layout) {}
+        : owned_(std::move(storage)), storage_(owned_.get()), layout_(layout) {}
+    // Over storage the caller keeps; it must outlive the medium.
+    Medium(Storage& storage, SectorLayout layout) : storage_(&storage), layout_(layout) {}
 
     const SectorLayout& layout() const { return layout_; }
     void set_layout(const SectorLayout& layout) { layout_ = layout; }
@@ -38,6 +41,16 @@ public:
     bool read_sectors(std::uint64_t first, std::uint32_t count, std::uint8_t* out);
     bool write_sectors(std::uint64_t first, std::uint32_t count, const std::uint8_t* in);
 
+    // The bulk transfers of a copy, chunk by chunk into and out of the caller's
+    // buffer (page-aligned for speed). A transfer that falls short is retried one
+    // sector at a time, so that the sectors in front of a bad one still move.
+    // read_chunk returns the whole sectors now in `out`, from the first on.
+    std::uint32_t read_chunk(std::uint64_t first, std::uint32_t count, std::uint8_t* out);
+    // write_chunk returns the bytes the storage took from the first sector on (a
+    // write that fell short may have taken part of a sector). On a byte-swapped
+    // medium `data` is swapped in place on the way out, which saves a copy.
+    std::size_t write_chunk(std::uint64_t first, std::uint32_t count, std::uint8_t* data);
+
     // Sectors that the medium holds after its base offset (rounded down).
     std::uint64_t sector_count() const;
 
@@ -46,9 +59,16 @@ public:
     bool flush() { return storage_->flush(); }
 
 private:
-    std::unique_ptr<Storage> storage_;
+    std::uint32_t read_into(std::uint64_t first, std::uint32_t count, std::uint8_t* out, bool by_sector);
+    std::size_t write_from(std::uint64_t first, std::uint32_t count, const std::uint8_t* in,
+                           std::uint8_t* swap_in_place, bool by_sector);
+    std::size_t read_stored(std::uint64_t offset, std::uint8_t* into, std::size_t bytes, bool by_sector);
+    std::size_t write_stored(std::uint64_t offset, const std::uint8_t* from, std::size_t bytes, bool by_sector);
+
+    std::unique_ptr<Storage> owned_;
+    Storage* storage_;
     SectorLayout layout_;
-    std::vector<std::uint8_t> scratch_;
+    PageBuffer scratch_;  // whole medium sectors of a halved or swapped transfer
 };
 
 // Opens the selected medium of the state (drive, image file, or nothing) with

@@ -3,32 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
-#include <memory>
-#include <new>
 
-#include "image/byte_swap.h"
 #include "image/hdf_header.h"
+#include "image/page_buffer.h"
 #include "image/progress_steps.h"
 #include "image/transfer_constants.h"
 
 namespace retrodisk::image {
 namespace {
-
-// A page-aligned buffer: the kernel copies to and from whole pages noticeably faster
-// than to the 16-byte offset a large heap block starts at.
-class PageBuffer {
-public:
-    explicit PageBuffer(std::size_t size)
-        : bytes_(new (page_alignment) std::uint8_t[size]()) {}
-    std::uint8_t* data() { return bytes_.get(); }
-
-private:
-    static constexpr std::align_val_t page_alignment{4096};
-    struct Release {
-        void operator()(std::uint8_t* p) const { ::operator delete[](p, page_alignment); }
-    };
-    std::unique_ptr<std::uint8_t[], Release> bytes_;
-};
 
 // Polls before each of the next `count` sectors; the number of them that may move.
 std::uint32_t sectors_before_abort(ui::Activity& activity, std::uint32_t count, bool& aborted) {
@@ -43,15 +25,10 @@ std::uint32_t sectors_before_abort(ui::Activity& activity, std::uint32_t count, 
 
 }  // namespace
 
-void copy_sectors(Storage& source, Storage& target, const SectorCopy& copy, ui::Activity& activity,
+void copy_sectors(Medium& source, Medium& target, const SectorCopy& copy, ui::Activity& activity,
                   TransferResult& result) {
-    using Shape = SectorCopy::Shape;
-    const std::size_t in_size = copy.source_size();
-    const std::size_t out_size = copy.target_size();
-    PageBuffer chunk(chunk_bytes);  // 512-byte sectors
-    PageBuffer other(chunk_bytes);  // the halved side
-    std::uint8_t* in = copy.shape == Shape::expand ? other.data() : chunk.data();
-    std::uint8_t* out = copy.shape == Shape::halve ? other.data() : chunk.data();
+    const std::size_t stored = target.layout().stored_size();
+    PageBuffer chunk(chunk_bytes);
 
     ProgressSteps steps;
     activity.progress_reset();
@@ -77,35 +54,19 @@ void copy_sectors(Storage& source, Storage& target, const SectorCopy& copy, ui::
             ++chunks_since_poll;
         }
 
-        const std::size_t wanted = n * in_size;
-        const std::uint64_t read_from = copy.source_offset + std::uint64_t{done} * in_size;
-        std::size_t got = source.read_at(read_from, in, wanted);
-        if (got < wanted) {
-            got = retry_by_sector(got, wanted, in_size,
-                                  [&](std::size_t at, std::size_t size) { return source.read_at(read_from + at, in + at, size); });
-        }
-        const std::size_t whole = got / in_size;
-        if (copy.shape == Shape::expand) expand_halved(in, chunk.data(), whole * in_size);
-        if (copy.swap && copy.shape != Shape::halve) swap_words_in_place(chunk.data(), whole * sector_bytes);
-        if (copy.shape == Shape::halve) halve_sectors(chunk.data(), out, whole * sector_bytes);
-
-        const std::size_t out_bytes = whole * out_size;
-        const std::uint64_t write_to = copy.target_offset + std::uint64_t{done} * out_size;
-        std::size_t put = target.write_at(write_to, out, out_bytes);
-        if (put < out_bytes) {
-            put = retry_by_sector(put, out_bytes, out_size,
-                                  [&](std::size_t at, std::size_t size) { return target.write_at(write_to + at, out + at, size); });
-        }
+        const std::uint32_t got = source.read_chunk(copy.source_first + done, n, chunk.data());
+        const std::size_t put = target.write_chunk(copy.target_first + done, got, chunk.data());
+        const auto written = static_cast<std::uint32_t>(put / stored);
         result.bytes_written += put;
-        if (put < out_bytes) {
+        if (written < got) {
             result.error = TransferError::write;
-            result.failed_sector = copy.target_first + done + put / out_size;
-        } else if (got < wanted) {
+            result.failed_sector = copy.target_first + done + written;
+        } else if (got < n) {
             result.error = TransferError::read;
-            result.failed_sector = copy.source_first + done + whole;
+            result.failed_sector = copy.source_first + done + got;
         }
-        done += static_cast<std::uint32_t>(put / out_size);
-        result.sectors_done += static_cast<std::uint32_t>(put / out_size);
+        done += written;
+        result.sectors_done += written;
         if (result.error != TransferError::none) break;
 
         if (per_sector) {
@@ -117,11 +78,9 @@ void copy_sectors(Storage& source, Storage& target, const SectorCopy& copy, ui::
     activity.arrow_cursor();
 }
 
-std::uint32_t sectors_after(const Storage& storage, std::uint64_t offset, std::size_t sector_size) {
-    const std::int64_t size = storage.size();
-    if (size < 0 || static_cast<std::uint64_t>(size) <= offset) return 0;
-    const std::uint64_t sectors = (static_cast<std::uint64_t>(size) - offset) / sector_size;
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors, std::numeric_limits<std::uint32_t>::max()));
+std::uint32_t transfer_count(const Medium& medium) {
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(medium.sector_count(), std::numeric_limits<std::uint32_t>::max()));
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -154,8 +113,7 @@ void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per
     }
 }
 
-void flush_target(Storage& target, TransferResult& result) {
-    // Also after a failure: the sectors that were written should be kept.
+void flush_target(Medium& target, TransferResult& result) {
     const bool stored = target.flush();
     if (!stored && result.error == TransferError::none) result.error = TransferError::unstored;
 }

@@ -1,5 +1,6 @@
 #include "image/transfer_texts.h"
 
+#include "image/medium_texts.h"
 #include "image/transfer_constants.h"
 
 namespace retrodisk::image {
@@ -9,7 +10,6 @@ constexpr std::uint64_t mebibyte = 1048576;
 
 ui::Message error_box(std::string text) { return {std::move(text), "Error", ui::Icon::error, ui::Buttons::ok}; }
 ui::Message warning_box(std::string text) { return {std::move(text), "Error", ui::Icon::warning, ui::Buttons::ok}; }
-const ui::Message access_denied{"Access to drive denied", "Admin ?", ui::Icon::error, ui::Buttons::ok};
 
 }  // namespace
 
@@ -59,12 +59,12 @@ std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult
         case TransferError::unstored: return {error_box("Write error: the sectors written could not all be stored.")};
         case TransferError::same_file: return {error_box("Source and result are the same file.")};
         case TransferError::open_source:
-            if (kind == TransferKind::read) return {access_denied, warning_box("Save file failed.")};
+            if (kind == TransferKind::read) return {access_denied_error_message(), warning_box("Save file failed.")};
             if (kind == TransferKind::write) return {warning_box("Write to drive failed.")};
             return {{"File open error", "???", ui::Icon::error, ui::Buttons::ok}};
         case TransferError::open_target:
             if (kind == TransferKind::read) return {warning_box("Save file failed.")};
-            if (kind == TransferKind::write) return {access_denied, warning_box("Write to drive failed.")};
+            if (kind == TransferKind::write) return {access_denied_error_message(), warning_box("Write to drive failed.")};
             return {};  // the tools end silently when the result cannot be created
     }
     return {};
@@ -76,7 +76,7 @@ std::vector<ui::Message> write_questions(const ProgramState& state) {
                               : std::string("Write to selected file!");
     std::vector<ui::Message> questions{{"Are you sure?", caption, ui::Icon::question, ui::Buttons::ok_cancel}};
     if (probably_pc_disk(state))
-        questions.push_back({"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel});
+        questions.push_back(probably_pc_disk_question());
     return questions;
 }
 

@@ -125,6 +125,10 @@ InitResult write_new_disk(image::Medium& medium, const AreaLayout& layout) {
         if (!write(first, 1, header.data())) return result;
         if (entry.cat_sectors > 1 && !write(first + 1, entry.cat_sectors - 1u, zeros.data())) return result;
     }
+    if (!medium.flush()) {
+        result.ok = false;
+        result.unstored = true;
+    }
     return result;
 }
 
@@ -151,6 +155,7 @@ std::string init_refusal_text(const AreaLayout& layout, const InitCheck& check) 
 }
 
 std::string init_failed_text(const InitResult& result) {
+    if (result.unstored) return "The medium could not store all sectors written. The disk is now incomplete: initialize it again.";
     return "Writing medium sector " + std::to_string(result.failed_sector) +
            " failed. The disk is now incomplete: initialize it again.";
 }

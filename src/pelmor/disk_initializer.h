@@ -51,10 +51,12 @@ std::array<std::uint8_t, 512> build_catalogue_header(const AreaLayout& layout, i
 struct InitResult {
     bool ok = true;
     std::uint64_t failed_sector = 0;  // the medium sector whose write failed
+    bool unstored = false;            // every write was taken, but the medium could not store them all
 };
 
 // Writes the table twice, then every catalogue, in area order; stops at the
-// first write that fails.
+// first write that fails. Flushes at the end: a medium that cannot store what
+// it took fails the initialisation too.
 InitResult write_new_disk(image::Medium& medium, const AreaLayout& layout);
 
 // Messages (text and caption)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 
 namespace retrodisk::pelmor {
 
@@ -41,8 +41,14 @@ EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::s
 int erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
                 const std::function<void(const MessageText&)>& report) {
     int erased = 0;
+    bool wrote = false;
+    std::string last_name;
     for (const FileReference& file : files) {
         const EraseOutcome outcome = erase_file(disk, catalogue, file.area, file.slot);
+        if (outcome.result == EraseResult::erased || outcome.result == EraseResult::write_failed) {
+            wrote = true;
+            last_name = outcome.name;
+        }
         switch (outcome.result) {
         case EraseResult::erased: ++erased; break;
         case EraseResult::not_last: report(not_last_file_message(outcome.name)); break;
@@ -50,6 +56,11 @@ int erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileRefe
         case EraseResult::write_failed: report(not_written_message(outcome.name)); break;
         case EraseResult::outside: break;
         }
+    }
+    // The erased entries count only once the medium has stored them.
+    if (wrote && !disk.medium.flush()) {
+        report(not_written_message(last_name));
+        return 0;
     }
     return erased;
 }

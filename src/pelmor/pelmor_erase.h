@@ -32,7 +32,9 @@ struct EraseOutcome {
 EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::size_t slot);
 
 // Erases the files in the order given, each against its catalogue as it is by
-// then; reports every refusal and returns the count erased.
+// then; reports every refusal and returns the count erased. What was written is
+// flushed at the end: when the medium cannot store it, that is reported as a
+// write error of the last file written and the count is 0.
 int erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
                 const std::function<void(const MessageText&)>& report);
 

@@ -7,7 +7,7 @@
 
 #include "image/storage.h"
 #include "pelmor/binary_file.h"
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 #include "pelmor/scr_screen.h"
 #include "pelmor/sna_snapshot.h"
 #include "pelmor/tape_file.h"
@@ -192,6 +192,14 @@ bool report_store(const StoreOutcome& outcome, const ImportEvents& events) {
     return false;
 }
 
+// The end of an import that may have written: what the medium took must be
+// stored, or the files count as not written.
+bool stored_on_medium(const Disk& disk, const std::string& file_name, const ImportEvents& events) {
+    if (disk.medium.flush()) return true;
+    events.message(not_written_message(file_name));
+    return false;
+}
+
 }  // namespace
 
 int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& path, ImportNaming& naming,
@@ -222,7 +230,8 @@ int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& pa
             return 0;
         }
         StoreOutcome outcome = store_entry(disk, catalogue, c.file, pc_first, base_name, naming);
-        return report_store(outcome, events) ? 1 : 0;
+        stored = report_store(outcome, events) ? 1 : 0;
+        return stored_on_medium(disk, file_name, events) ? stored : 0;
     }
     HeaderlessNaming headerless{naming.headerless_stem, naming.headerless_counter, base_name};
     std::size_t position = 0;
@@ -236,7 +245,7 @@ int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& pa
         if (!report_store(outcome, events)) break;
         ++stored;
     }
-    return stored;
+    return stored_on_medium(disk, file_name, events) ? stored : 0;
 }
 
 }  // namespace retrodisk::pelmor

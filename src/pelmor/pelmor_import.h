@@ -63,7 +63,9 @@ struct ImportEvents {
     std::function<void(const std::string&)> stored_name;  // "Selected/copied:" (list 103)
 };
 
-// Imports one PC file (path); returns the number of Pelmor files stored.
+// Imports one PC file (path); returns the number of Pelmor files stored. What was
+// written is flushed at the end: when the medium cannot store it, that is
+// reported as a write error of the PC file and the count is 0.
 int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& path, ImportNaming& naming,
                    const ImportEvents& events);
 

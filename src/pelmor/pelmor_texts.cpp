@@ -2,6 +2,10 @@
 
 namespace retrodisk::pelmor {
 
+MessageText warning_message(std::string text, std::string caption) {
+    return {std::move(text), std::move(caption), ui::Icon::warning, ui::Buttons::ok};
+}
+
 std::string area_row(const AreaEntry& entry, const image::ProgramState& state) {
     // The row is a text: a zero letter byte (an area table that was never
     // written) ends it at once and the row shows empty.
@@ -41,24 +45,65 @@ std::string export_summary(int tape_files, int other_files) {
     return std::to_string(tape_files) + " TAP, " + std::to_string(other_files) + " Z80/bin file saved.";
 }
 
-MessageText access_denied_message() { return {"Access to drive denied", "Admin ?"}; }
-
-MessageText area_table_unread_message() { return {"Area table not read!", "Read error"}; }
+MessageText area_table_unread_message() { return warning_message("Area table not read!", "Read error"); }
 
 MessageText catalogue_unread_message(int area) {
-    return {std::string("Catalogue of area ") + area_letter(area) + " not read!", "Read error"};
+    return warning_message(std::string("Catalogue of area ") + area_letter(area) + " not read!", "Read error");
 }
 
-MessageText file_unread_message(const std::string& name) { return {"File data not read!", name}; }
+MessageText file_unread_message(const std::string& name) { return warning_message("File data not read!", name); }
 
 MessageText file_not_created_message(const std::string& file_name) {
-    return {"Cannot write " + file_name + "!", "Save error"};
+    return warning_message("Cannot write " + file_name + "!", "Save error");
 }
 
 MessageText snapshot_as_bin_message(const std::string& name) {
-    return {"Registers outside the snapshot, saved as .bin!", name};
+    return warning_message("Registers outside the snapshot, saved as .bin!", name);
 }
 
-MessageText tape_as_bin_message(const std::string& name) { return {"Too long for a tape, saved as .bin!", name}; }
+MessageText tape_as_bin_message(const std::string& name) { return warning_message("Too long for a tape, saved as .bin!", name); }
+
+MessageText convert_message(ConvertError error) {
+    switch (error) {
+    case ConvertError::none: break;
+    case ConvertError::scr_size: return warning_message("Incorrect SCR file!", "File format error");
+    case ConvertError::sna_size: return warning_message("Incorrect SNA file!", "File format error");
+    case ConvertError::sna_stack: return warning_message("Incorrect SNA file!", "Stack in ROM...");
+    case ConvertError::z80_too_long: return warning_message("Too long Z80 file!", "Error");
+    case ConvertError::z80_unknown_header: return warning_message("Incorrect/unknown Z80 file!", "Error");
+    case ConvertError::z80_format: return warning_message("Incorrect Z80 file!", "File format error");
+    case ConvertError::z80_stack: return warning_message("Incorrect Z80 file!", "Stack in ROM...");
+    case ConvertError::bin_too_long: return warning_message("Too long file!", "Error");
+    case ConvertError::tap_faulty: return warning_message("Faulty TAP file", "Problem");
+    case ConvertError::tap_too_long: return warning_message("Invalid tape file!", "Save error");
+    }
+    return {};
+}
+
+MessageText file_load_error_message() { return warning_message("File load error!", "Problem"); }
+MessageText no_place_message() { return warning_message("No place in pelmor!", "Save error"); }
+MessageText no_catalogue_place_message() { return warning_message("No place in CAT!", "Save error"); }
+MessageText name_exists_message(const std::string& name) { return warning_message("Name already exists!", name); }
+MessageText not_written_message(const std::string& name) { return warning_message("Write error on the medium!", name); }
+MessageText not_last_file_message(const std::string& name) { return warning_message("Not last file!", name); }
+
+std::string erased_line(int count) { return std::to_string(count) + " files erased."; }
+std::string guess_candidate_line(std::uint32_t p) { return std::to_string(p) + " is Sec/tr*Heads "; }
+std::string guess_found_line(std::uint32_t p) { return std::to_string(p) + " guess... "; }
+std::string not_guessed_line() { return "Not guessed."; }
+
+std::string name_text(const ZxName& name) { return std::string(name.begin(), name.end()); }
+
+MessageText init_question() {
+    return {"Are you sure?", "DATA LOSS DANGER!", ui::Icon::question, ui::Buttons::ok_cancel};
+}
+
+MessageText init_refused_message(const AreaLayout& layout, const InitCheck& check) {
+    return warning_message(init_refusal_text(layout, check), init_refusal_caption);
+}
+
+MessageText init_failed_message(const InitResult& result) {
+    return {init_failed_text(result), init_failed_caption, ui::Icon::error, ui::Buttons::ok};
+}
 
 }  // namespace retrodisk::pelmor

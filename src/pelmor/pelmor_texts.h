@@ -1,12 +1,17 @@
-// The Pelmor browser's rows and lines, built once for the window and the
-// command line.
+// The words of the Pelmor operations: the browser's rows and lines, and the
+// messages of the export, import, erase, geometry guess and initialisation,
+// built once for the window and the command line.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "image/program_state.h"
+#include "pelmor/area_layout.h"
+#include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_format.h"
+#include "pelmor/zx_conversion.h"
+#include "ui/prompts.h"
 
 namespace retrodisk::pelmor {
 
@@ -28,18 +33,37 @@ std::string space_line(const AreaSpace& space);
 // "1 TAP, 2 Z80/bin file saved."
 std::string export_summary(int tape_files, int other_files);
 
-// A message box's text and caption.
-struct MessageText {
-    std::string text;
-    std::string caption;
-};
+// A message box of the Pelmor operations: a warning with OK, its text and caption.
+using MessageText = ui::Message;
+MessageText warning_message(std::string text, std::string caption);
 
-MessageText access_denied_message();                  // "Access to drive denied" / "Admin ?"
 MessageText area_table_unread_message();
 MessageText catalogue_unread_message(int area);
 MessageText file_unread_message(const std::string& name);
 MessageText file_not_created_message(const std::string& file_name);
 MessageText snapshot_as_bin_message(const std::string& name);
 MessageText tape_as_bin_message(const std::string& name);
+
+// Import, erase and geometry guess
+MessageText convert_message(ConvertError error);
+MessageText file_load_error_message();                        // "File load error!" / "Problem"
+MessageText no_place_message();                               // "No place in pelmor!" / "Save error"
+MessageText no_catalogue_place_message();                     // "No place in CAT!" / "Save error"
+MessageText name_exists_message(const std::string& name);     // "Name already exists!" / the name
+MessageText not_written_message(const std::string& name);     // "Write error on the medium!" / the name
+MessageText not_last_file_message(const std::string& name);   // "Not last file!" / the name
+
+std::string erased_line(int count);                 // "2 files erased."
+std::string guess_candidate_line(std::uint32_t p);  // "544 is Sec/tr*Heads "
+std::string guess_found_line(std::uint32_t p);      // "544 guess... "
+std::string not_guessed_line();                     // "Not guessed."
+
+// The 15 name bytes as text.
+std::string name_text(const ZxName& name);
+
+// Initialisation
+MessageText init_question();  // "Are you sure?" / "DATA LOSS DANGER!", OK or Cancel
+MessageText init_refused_message(const AreaLayout& layout, const InitCheck& check);
+MessageText init_failed_message(const InitResult& result);
 
 }  // namespace retrodisk::pelmor

@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "support/sector_pattern.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
 
@@ -11,11 +12,7 @@ namespace {
 
 using namespace main_ids;
 
-std::vector<std::uint8_t> pattern(std::size_t bytes) {
-    std::vector<std::uint8_t> v(bytes);
-    for (std::size_t i = 0; i < bytes; ++i) v[i] = static_cast<std::uint8_t>(i * 7 + i / 512 * 3 + 1);
-    return v;
-}
+using test::sector_pattern;
 
 const ui::Message access_denied{"Access to drive denied", "Admin ?", ui::Icon::error, ui::Buttons::ok};
 
@@ -26,7 +23,7 @@ protected:
     // Starts the window with `sectors` sectors of pattern as drive 0, selected.
     void start_with_drive(std::size_t sectors) {
         drive_ = dir_.file("drive.img");
-        test::write_file(drive_, pattern(sectors * 512));
+        test::write_file(drive_, sector_pattern(sectors * 512));
         test::ScopedEnv env("RETRODISK_DRIVES", drive_);
         window_.init(ui_.ui);
         ui_.window.list_set_current(drive_list, 0);
@@ -78,7 +75,7 @@ TEST_F(TransferHandlers, ReadDriveIntoHdf) {
     ASSERT_EQ(153728u, out.size());
     EXPECT_EQ(0x2C, out[24]);
     EXPECT_EQ(63, out[34]);
-    const auto drive = pattern(400 * 512);
+    const auto drive = sector_pattern(400 * 512);
     EXPECT_TRUE(std::equal(out.begin() + 128, out.end(), drive.begin() + 5 * 512));
     EXPECT_FALSE(ui_.window.pressed(read));
     EXPECT_FALSE(ui_.activity.waiting);
@@ -113,7 +110,7 @@ TEST_F(TransferHandlers, ReadWithoutDriveOrChoice) {
 // With an image file selected the button converts or swaps it instead.
 TEST_F(TransferHandlers, ReadWithImageSelectedRunsTheTools) {
     const std::string image = dir_.file("card.img");
-    start_with_image(image, pattern(40 * 512));
+    start_with_image(image, sector_pattern(40 * 512));
     const std::string result = dir_.file("result.img");
     test::write_file(result, {});
 
@@ -127,7 +124,7 @@ TEST_F(TransferHandlers, ReadWithImageSelectedRunsTheTools) {
     EXPECT_TRUE(ui_.prompts.file_dialogs[0].must_exist);
     EXPECT_EQ("10 sectors swapped L-H into file of 5120 bytes.", status());
     EXPECT_EQ("Sector count: 10", ui_.window.text(line_count));
-    EXPECT_EQ(pattern(40 * 512)[5121], test::read_file(result)[0]);
+    EXPECT_EQ(sector_pattern(40 * 512)[5121], test::read_file(result)[0]);
 
     ui_.window.set_checked(swap, false);
     set_range("0", "40");
@@ -141,7 +138,7 @@ TEST_F(TransferHandlers, ReadWithImageSelectedRunsTheTools) {
     ui_.prompts.file_choices.push_back({image});
     click(read);  // the source itself as result
     EXPECT_EQ("Source and result are the same file.", ui_.prompts.messages.at(0).text);
-    EXPECT_EQ(pattern(40 * 512), test::read_file(image));
+    EXPECT_EQ(sector_pattern(40 * 512), test::read_file(image));
     EXPECT_EQ("Img Files (*.img;*.raw)", ui_.prompts.file_dialogs[2].filters[0].description);
 }
 
@@ -161,7 +158,7 @@ TEST_F(TransferHandlers, WriteToDriveAsksTwiceForLargeDrives) {
         click(write);
         EXPECT_EQ(first == ui::Answer::ok ? (std::vector<ui::Message>{sure, pc}) : std::vector<ui::Message>{sure},
                   ui_.prompts.messages);
-        EXPECT_EQ(pattern(600 * 512), test::read_file(drive_));
+        EXPECT_EQ(sector_pattern(600 * 512), test::read_file(drive_));
     }
     ui_.prompts.messages.clear();
     ui_.prompts.file_choices.push_back({image});
@@ -176,7 +173,7 @@ TEST_F(TransferHandlers, WriteToDriveAsksTwiceForLargeDrives) {
     const auto drive = test::read_file(drive_);
     EXPECT_EQ(0xA5, drive[50 * 512]);
     EXPECT_EQ(0xA5, drive[350 * 512 - 1]);
-    EXPECT_EQ(pattern(600 * 512)[350 * 512], drive[350 * 512]);
+    EXPECT_EQ(sector_pattern(600 * 512)[350 * 512], drive[350 * 512]);
     EXPECT_EQ(drive_, state_.medium_path);
     EXPECT_FALSE(ui_.window.pressed(write));
 }
@@ -185,7 +182,7 @@ TEST_F(TransferHandlers, WriteToSelectedFileAndToAMissingDrive) {
     const std::string target = dir_.file("target.img");
     start_with_image(target, std::vector<std::uint8_t>(20 * 512, 0));
     const std::string image = dir_.file("image.hdf");
-    test::write_file(image, pattern(128 + 4 * 256));
+    test::write_file(image, sector_pattern(128 + 4 * 256));
     choose_format(format_hdf256);
     ui_.window.set_checked(swap, true);
     set_range("2", "20");
@@ -198,7 +195,7 @@ TEST_F(TransferHandlers, WriteToSelectedFileAndToAMissingDrive) {
     EXPECT_EQ("2048 bytes (4 sectors ) written to file.", status());
     const auto out = test::read_file(target);
     EXPECT_EQ(0, out[1024]);                          // the odd byte, swapped to the front
-    EXPECT_EQ(pattern(129)[128], out[1025]);
+    EXPECT_EQ(sector_pattern(129)[128], out[1025]);
 
     state_.drive_number = 7;  // an empty row of the drive list
     ui_.prompts.messages.clear();

@@ -16,6 +16,7 @@
 #include "image/image_tools.h"
 #include "image/transfer_texts.h"
 #include "support/faulty_storage.h"
+#include "support/sector_pattern.h"
 #include "ui/memory_ui.h"
 
 namespace retrodisk::test {
@@ -24,12 +25,6 @@ namespace {
 using image::TransferError;
 using image::TransferKind;
 using image::TransferResult;
-
-std::vector<std::uint8_t> sectors_of(std::size_t bytes) {
-    std::vector<std::uint8_t> v(bytes);
-    for (std::size_t i = 0; i < bytes; ++i) v[i] = static_cast<std::uint8_t>(i * 7 + i / 512 * 3 + 1);
-    return v;
-}
 
 enum class Op {
     read_raw,        // drive sectors 50..649 into a RAW image
@@ -84,7 +79,7 @@ Transfer setup(Op op) {
     const auto swapped = [](Storage& s, Storage& t, const ProgramState& st, ui::Activity& a) {
         return copy_swapped(s, t, st, a);
     };
-    const std::vector<std::uint8_t> drive = sectors_of(700 * 512);
+    const std::vector<std::uint8_t> drive = sector_pattern(700 * 512);
     const std::vector<std::uint8_t> old_drive(800 * 512, 0xEE);
     ProgramState hdf_source = range(hdf, 0, 600);
     hdf_source.header_offset = 128;
@@ -95,17 +90,17 @@ Transfer setup(Op op) {
         case Op::read_hdf: return {TransferKind::read, drive, {}, range(hdf, 50, 600), read, 128, 512, true};
         case Op::read_hdf256: return {TransferKind::read, drive, {}, range(hdf256, 50, 600), read, 128, 256, true};
         case Op::write_raw:
-            return {TransferKind::write, sectors_of(600 * 512), old_drive, range(raw, 100, 1000), write, 100 * 512, 512, false};
+            return {TransferKind::write, sector_pattern(600 * 512), old_drive, range(raw, 100, 1000), write, 100 * 512, 512, false};
         case Op::write_hdf256:
-            return {TransferKind::write, sectors_of(128 + 600 * 256), old_drive, range(hdf256, 100, 1000, true), write,
+            return {TransferKind::write, sector_pattern(128 + 600 * 256), old_drive, range(hdf256, 100, 1000, true), write,
                     100 * 512, 512, false};
         case Op::create_hdf: return {TransferKind::create, {}, {}, range(hdf, 0, 0), create, 128, 512, true};
         case Op::convert_to_hdf:
-            return {TransferKind::convert, sectors_of(600 * 512), {}, range(raw, 0, 600), convert, 128, 512, true};
+            return {TransferKind::convert, sector_pattern(600 * 512), {}, range(raw, 0, 600), convert, 128, 512, true};
         case Op::convert_to_raw:
-            return {TransferKind::convert, sectors_of(128 + 600 * 512), {}, hdf_source, convert, 0, 512, false};
+            return {TransferKind::convert, sector_pattern(128 + 600 * 512), {}, hdf_source, convert, 0, 512, false};
         case Op::expand_hdf256:
-            return {TransferKind::convert, sectors_of(128 + 600 * 256), {}, hdf256_source, convert, 0, 512, false};
+            return {TransferKind::convert, sector_pattern(128 + 600 * 256), {}, hdf256_source, convert, 0, 512, false};
         case Op::swap: return {TransferKind::swap, drive, {}, range(raw, 50, 600), swapped, 0, 512, false};
     }
     return {};
@@ -160,6 +155,7 @@ const TransferCase transfer_cases[] = {
     {Op::read_hdf, FaultKind::disk_full, 100, write, 0, 0},  // not even the header fits
     {Op::read_hdf256, FaultKind::read_short, plain(60, 1), read, 60, 10},
     {Op::read_hdf256, FaultKind::write_short, halved(300, 10), write, 300, 300},
+    {Op::read_hdf256, FaultKind::disk_full, halved(300, 100), write, 300, 300},
     // Image sectors 0..511 go in chunks, 512..599 singly; drive sector 100 is the first written.
     {Op::write_raw, FaultKind::read_fails, plain(270), read, 270, 270},
     {Op::write_raw, FaultKind::read_short, plain(590, 5), read, 590, 590},
@@ -184,6 +180,7 @@ const TransferCase transfer_cases[] = {
     {Op::expand_hdf256, FaultKind::read_short, halved(300, 100), read, 300, 300},
     {Op::expand_hdf256, FaultKind::disk_full, 1000, write, 1, 1},
     {Op::swap, FaultKind::read_fails, plain(60), read, 60, 10},
+    {Op::swap, FaultKind::read_short, plain(75, 10), read, 75, 25},
     {Op::swap, FaultKind::write_fails, plain(0), write, 0, 0},
     {Op::swap, FaultKind::disk_full, plain(599), write, 599, 599},
     {Op::swap, FaultKind::flush_fails, 0, unstored, 0, 600},
@@ -260,6 +257,51 @@ TEST(TransferFaults, EachStopsAtTheFailedSectorAndKeepsOnlyWhatItRead) {
     }
 }
 
+// Stopped by the user at a poll: the drive transfers poll before every fifth,
+// ninth ... chunk of 256 sectors, the image tools before every sector. What was
+// copied before the poll is kept, as a run without the stop copies it.
+TEST(TransferStops, EachKeepsWhatItCopiedBeforeThePoll) {
+    struct StopCase {
+        Op op;
+        std::uint32_t sectors;  // in the source, all of them copied
+        int abort_at_poll;
+        std::uint32_t sectors_done;
+    };
+    const StopCase cases[] = {
+        {Op::read_raw, 3000, 2, 2048},
+        {Op::read_hdf256, 3000, 1, 1024},
+        {Op::write_raw, 2000, 1, 1024},
+        {Op::convert_to_hdf, 3000, 5, 4},
+        {Op::swap, 3000, 3, 2},
+    };
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(op_name(c.op));
+        Transfer s = setup(c.op);
+        s.source = sector_pattern(std::size_t{c.sectors} * 512);
+        if (s.kind != TransferKind::write) s.state.start_sector = 0;  // a write's start is on the drive
+        s.state.medium_sectors = c.sectors;
+        if (!s.target.empty()) s.target.assign((std::size_t{s.state.start_sector} + c.sectors) * 512, 0xEE);
+        FaultyStorage source(s.source), whole = target_of(s, {}), target = target_of(s, {});
+        ui::MemoryActivity run_through;
+        ASSERT_TRUE(s.run(source, whole, s.state, run_through).ok());
+
+        ui::MemoryActivity activity;
+        activity.abort_at_poll = c.abort_at_poll;
+        const TransferResult r = s.run(source, target, s.state, activity);
+        EXPECT_TRUE(r.ok());
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(c.abort_at_poll, activity.polls);
+        EXPECT_EQ(c.sectors_done, r.sectors_done);
+        EXPECT_FALSE(activity.waiting);
+        const std::uint64_t done_end = s.target_offset + std::uint64_t{r.sectors_done} * s.target_sector;
+        EXPECT_FALSE(target.wrote_within(done_end, no_fault));
+        ASSERT_LE(done_end, target.bytes().size());
+        EXPECT_TRUE(std::equal(whole.bytes().begin(), whole.bytes().begin() + static_cast<std::ptrdiff_t>(done_end),
+                               target.bytes().begin()));  // the header of an HDF result included
+        EXPECT_EQ(1, target.flushes);
+    }
+}
+
 // The partition extract (sectors 100..699 of the medium into an image file).
 TEST(TransferFaults, PartitionExtract) {
     using Status = gemdos::ExtractOutcome::Status;
@@ -278,7 +320,7 @@ TEST(TransferFaults, PartitionExtract) {
         {FaultKind::disk_full, plain(100), Status::write_failed, 0, 100},
         {FaultKind::flush_fails, 0, Status::write_failed, 0, 600},
     };
-    const std::vector<std::uint8_t> disk = sectors_of(800 * 512);
+    const std::vector<std::uint8_t> disk = sector_pattern(800 * 512);
     for (const Case& c : cases) {
         SCOPED_TRACE(fault_name(c.kind) + " at byte " + std::to_string(c.at));
         const bool on_read = c.kind == FaultKind::read_fails || c.kind == FaultKind::read_short;

@@ -200,6 +200,37 @@ TEST(WriteFaults, PelmorErase) {
     }
 }
 
+// A medium that takes every write but cannot store it (a card's late write error):
+// the import and the erase end with a write error, and count nothing as done.
+TEST(WriteFaults, PelmorImportAndEraseReportAFailedFlush) {
+    const pelmor::MessageText write_error{"Write error on the medium!", "a.bin", ui::Icon::warning, ui::Buttons::ok};
+    {
+        SCOPED_TRACE("import");
+        ImportDisk d;
+        ASSERT_TRUE(d.open());
+        FaultyStorage& storage = arm(d, fault_at(FaultKind::flush_fails, 0));
+        EXPECT_EQ(0, d.import("a.bin", pattern(1500, 4)));
+        EXPECT_EQ(1, storage.flushes);
+        ASSERT_EQ(1u, d.messages.size());
+        EXPECT_EQ(write_error, d.messages[0]);
+    }
+    {
+        SCOPED_TRACE("erase");
+        ImportDisk d;
+        ASSERT_TRUE(d.open());
+        ASSERT_EQ(1, d.import("a.bin", pattern(1500, 4)));
+        FaultyStorage& storage = arm(d, fault_at(FaultKind::flush_fails, 0));
+        std::vector<pelmor::MessageText> messages;
+        const pelmor::FileReference files[] = {{0, 0}};
+        EXPECT_EQ(0, pelmor::erase_files(d.disk(), d.catalogue, files,
+                                         [&](const pelmor::MessageText& m) { messages.push_back(m); }));
+        EXPECT_EQ(1, storage.flushes);
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ("Write error on the medium!", messages[0].text);
+        EXPECT_EQ(padded("a"), messages[0].caption);
+    }
+}
+
 // --- Pelmor initialisation ----------------------------------------------------------
 
 TEST(WriteFaults, InitialisationStopsAtTheFirstFailedWrite) {
@@ -228,6 +259,13 @@ TEST(WriteFaults, InitialisationStopsAtTheFirstFailedWrite) {
         EXPECT_LT(m.storage->writes.back().written, m.storage->writes.back().requested);
         EXPECT_EQ(1, m.storage->failed_writes);
     }
+    // Every write taken, but the medium cannot store them.
+    auto m = make_faulty_medium(std::vector<std::uint8_t>(disk_bytes), fault_at(FaultKind::flush_fails, 0));
+    pelmor::InitResult result = pelmor::write_new_disk(*m.medium, layout);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.unstored);
+    EXPECT_EQ(1, m.storage->flushes);
+    EXPECT_NE(std::string::npos, pelmor::init_failed_text(result).find("could not store"));
 }
 
 // --- Write PT ---------------------------------------------------------------------

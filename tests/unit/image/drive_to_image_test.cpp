@@ -11,8 +11,8 @@
 namespace retrodisk::image {
 namespace {
 
-using test::pattern;
 using test::range_state;
+using test::sector_pattern;
 
 struct ReadCase {
     std::int32_t format;
@@ -26,7 +26,7 @@ class DriveToImageFormats : public ::testing::TestWithParam<ReadCase> {};
 // 300 sectors: one chunk and 44 single sectors, from sector 5 of the drive.
 TEST_P(DriveToImageFormats, CopiesChunkAndSingleSectorsInTheFormat) {
     const ReadCase c = GetParam();
-    const auto drive_bytes = pattern(400 * 512);
+    const auto drive_bytes = sector_pattern(400 * 512);
     MemoryStorage drive(drive_bytes), image;
     ProgramState state = range_state(c.format, 5, 300, c.swap);
     state.sectors_per_track = 63;
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{hdf256, true, 76928, "300 sectors copied from drive into file of 76928 bytes."}));
 
 TEST(DriveToImage, EmptyRangeGivesEmptyFileOrHeader) {
-    MemoryStorage drive(pattern(4 * 512));
+    MemoryStorage drive(sector_pattern(4 * 512));
     for (std::int32_t format : {raw, hdf}) {
         MemoryStorage image;
         ui::MemoryActivity activity;
@@ -87,55 +87,10 @@ TEST(DriveToImage, EmptyRangeGivesEmptyFileOrHeader) {
     }
 }
 
-// A bad sector stops the copy: the sectors before it are in the file, nothing after,
-// and the message names the drive's sector.
-TEST(DriveToImage, ReadErrorStopsAtTheBadSector) {
-    for (std::uint32_t bad : {700u, 1030u}) {  // inside a chunk; among the single sectors
-        test::BadSectorStorage drive(pattern(1100 * 512), std::uint64_t{bad} * 512);
-        MemoryStorage image;
-        ui::MemoryActivity activity;
-        TransferResult r = copy_drive_to_image(drive, image, range_state(raw, 10, 1060), activity);
-        EXPECT_EQ(TransferError::read, r.error);
-        EXPECT_EQ(bad, r.failed_sector);
-        EXPECT_EQ(bad - 10, r.sectors_done);
-        EXPECT_EQ(std::uint64_t{bad - 10} * 512, image.bytes().size());
-        const auto messages = result_messages(TransferKind::read, r);
-        ASSERT_EQ(1u, messages.size());
-        EXPECT_EQ((ui::Message{"Read error at sector " + std::to_string(bad), "Error", ui::Icon::error,
-                               ui::Buttons::ok}),
-                  messages[0]);
-    }
-}
-
-TEST(DriveToImage, FullDiskStopsWithWriteError) {
-    MemoryStorage drive(pattern(600 * 512));
-    MemoryStorage image = test::full_at(128 + 300 * 256 + 100);
-    ui::MemoryActivity activity;
-    TransferResult r = copy_drive_to_image(drive, image, range_state(hdf256, 0, 600), activity);
-    EXPECT_EQ(TransferError::write, r.error);
-    EXPECT_EQ(300u, r.sectors_done);
-    EXPECT_EQ(300u, r.failed_sector);
-    EXPECT_EQ("Write error at sector 300", result_messages(TransferKind::read, r)[0].text);
-}
-
-// The poll comes before the fifth, ninth ... chunk; stopping there keeps four chunks.
-TEST(DriveToImage, AbortAtPollKeepsChunksDone) {
-    MemoryStorage drive(pattern(3000 * 512)), image;
-    ui::MemoryActivity activity;
-    activity.abort_at_poll = 2;
-    TransferResult r = copy_drive_to_image(drive, image, range_state(raw, 0, 3000), activity);
-    EXPECT_TRUE(r.ok());
-    EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(2, activity.polls);
-    EXPECT_EQ(2048u, r.sectors_done);
-    EXPECT_EQ(2048u * 512, image.bytes().size());
-    EXPECT_EQ("2048 sectors copied from drive into file of 1048576 bytes.", status_text(TransferKind::read, r, true));
-}
-
 TEST(DriveToImage, OpensDriveAndCreatesImage) {
     retrodisk::test::TempDir dir;
     const std::string drive = dir.file("drive.img"), out = dir.file("out.img");
-    retrodisk::test::write_file(drive, pattern(8 * 512));
+    retrodisk::test::write_file(drive, sector_pattern(8 * 512));
     ui::MemoryActivity activity;
     int started = 0;
     ProgramState state = range_state(raw, 0, 8);
@@ -150,13 +105,13 @@ TEST(DriveToImage, OpensDriveAndCreatesImage) {
 
     r = read_drive_to_image(state, drive, drive, activity, [&] { ++started; });
     EXPECT_EQ(TransferError::same_file, r.error);
-    EXPECT_EQ(pattern(8 * 512), retrodisk::test::read_file(drive));  // the source survives
+    EXPECT_EQ(sector_pattern(8 * 512), retrodisk::test::read_file(drive));  // the source survives
     EXPECT_EQ(0, started);
 
     r = read_drive_to_image(state, drive, out, activity, [&] { ++started; });
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(1, started);
-    EXPECT_EQ(pattern(8 * 512), retrodisk::test::read_file(out));
+    EXPECT_EQ(sector_pattern(8 * 512), retrodisk::test::read_file(out));
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 namespace retrodisk::image {
 namespace {
 
-using test::pattern;
 using test::range_state;
+using test::sector_pattern;
 
 TEST(ImageToMedium, WritesWhatTheImageHoldsUpToTheCount) {
-    const auto image_bytes = pattern(300 * 512);
+    const auto image_bytes = sector_pattern(300 * 512);
     struct Case {
         std::uint32_t count, sectors;
         const char* status;
@@ -36,7 +36,7 @@ TEST(ImageToMedium, WritesWhatTheImageHoldsUpToTheCount) {
 
 // With RAW chosen the header is data; the tail that is no whole sector is dropped.
 TEST(ImageToMedium, HdfWrittenAsRawKeepsHeaderAsData) {
-    const auto image_bytes = pattern(128 + 10 * 512);
+    const auto image_bytes = sector_pattern(128 + 10 * 512);
     MemoryStorage image(image_bytes), target;
     ui::MemoryActivity activity;
     TransferResult r = copy_image_to_medium(image, target, range_state(raw, 0, 100), activity);
@@ -58,7 +58,7 @@ TEST_P(ImageToMediumLayouts, ExpandsAndSwapsEverySector) {
     const SwapCase c = GetParam();
     const std::size_t stored = c.format == hdf256 ? 256 : 512;
     const std::size_t header = c.format == raw ? 0 : 128;
-    const auto image_bytes = pattern(header + 300 * stored);
+    const auto image_bytes = sector_pattern(header + 300 * stored);
     MemoryStorage image(image_bytes), target;
     ui::MemoryActivity activity;
     TransferResult r = copy_image_to_medium(image, target, range_state(c.format, 0, 5000, c.swap), activity);
@@ -95,44 +95,11 @@ TEST(ImageToMedium, EmptyImageWritesNothing) {
     EXPECT_TRUE(target.bytes().empty());
 }
 
-// Past the end of the drive: the sectors that fit are written and the first one
-// that does not is named.
-TEST(ImageToMedium, WriteErrorNamesTheDriveSector) {
-    MemoryStorage image(pattern(600 * 512));
-    MemoryStorage drive = test::full_at(400 * 512);
-    ui::MemoryActivity activity;
-    TransferResult r = copy_image_to_medium(image, drive, range_state(raw, 100, 600), activity);
-    EXPECT_EQ(TransferError::write, r.error);
-    EXPECT_EQ(300u, r.sectors_done);
-    EXPECT_EQ(400u, r.failed_sector);
-    EXPECT_EQ("Write error at sector 400", result_messages(TransferKind::write, r)[0].text);
-    EXPECT_EQ("153600 bytes (300 sectors ) written to drive.", status_text(TransferKind::write, r, true));
-}
-
-TEST(ImageToMedium, ReadErrorNamesTheImageSector) {
-    test::BadSectorStorage image(pattern(600 * 512), 333 * 512);
-    MemoryStorage drive;
-    ui::MemoryActivity activity;
-    TransferResult r = copy_image_to_medium(image, drive, range_state(raw, 50, 600), activity);
-    EXPECT_EQ(TransferError::read, r.error);
-    EXPECT_EQ(333u, r.failed_sector);
-    EXPECT_EQ(333u, r.sectors_done);
-}
-
-TEST(ImageToMedium, AbortAtPollKeepsChunksDone) {
-    MemoryStorage image(pattern(2000 * 512)), drive;
-    ui::MemoryActivity activity;
-    activity.abort_at_poll = 1;
-    TransferResult r = copy_image_to_medium(image, drive, range_state(raw, 0, 2000), activity);
-    EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(1024u, r.sectors_done);
-}
-
 TEST(ImageToMedium, OpensTargetBeforeImage) {
     retrodisk::test::TempDir dir;
     const std::string target = dir.file("target.img"), source = dir.file("source.img");
     retrodisk::test::write_file(target, std::vector<std::uint8_t>(4 * 512, 0));
-    retrodisk::test::write_file(source, pattern(2 * 512));
+    retrodisk::test::write_file(source, sector_pattern(2 * 512));
     ui::MemoryActivity activity;
     ProgramState state = range_state(raw, 1, 4);
 
@@ -157,7 +124,7 @@ TEST(ImageToMedium, OpensTargetBeforeImage) {
     EXPECT_EQ(target, state.medium_path);
     auto out = retrodisk::test::read_file(target);
     ASSERT_EQ(4u * 512, out.size());  // written in place, never truncated
-    EXPECT_TRUE(std::equal(out.begin() + 512, out.begin() + 1536, pattern(1024).begin()));
+    EXPECT_TRUE(std::equal(out.begin() + 512, out.begin() + 1536, sector_pattern(1024).begin()));
 }
 
 }  // namespace

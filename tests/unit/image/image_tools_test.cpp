@@ -13,8 +13,8 @@
 namespace retrodisk::image {
 namespace {
 
-using test::pattern;
 using test::range_state;
+using test::sector_pattern;
 
 // Whole file in one read (large images).
 std::vector<std::uint8_t> slurp(const std::string& path) {
@@ -80,17 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // more than one block of allocated zeros
                       CreateCase{hdf256, 300, 19660928, "Image file of 19660928 bytes created."}));
 
-TEST(CreateImageErrors, FullDiskIsAWriteError) {
-    MemoryStorage target = test::full_at(3 * 1048576 + 1000);
-    ui::MemoryActivity activity;
-    TransferResult r = write_empty_image(target, geometry_state(raw, 32, 8, 100), activity);
-    EXPECT_EQ(TransferError::write, r.error);
-    EXPECT_EQ((3u * 1048576 + 512) / 512, r.failed_sector);
-    EXPECT_EQ("Image file of 3146728 bytes created.", status_text(TransferKind::create, r, false));
-}
-
 TEST(ConvertImage, RawToHdfAndBack) {
-    const auto raw_bytes = pattern(2048 * 512);
+    const auto raw_bytes = sector_pattern(2048 * 512);
     MemoryStorage source(raw_bytes), hdf_image;
     ProgramState state = geometry_state(raw, 63, 16, 2);
     state.medium_sectors = 2048;
@@ -115,7 +106,7 @@ TEST(ConvertImage, RawToHdfAndBack) {
 // HDF 256: the halved sectors become full sectors of a RAW image, odd bytes zero,
 // counted in stored sectors.
 TEST(ConvertImage, HalvedSectorsAreExpanded) {
-    const auto halved = pattern(128 + 300 * 256);
+    const auto halved = sector_pattern(128 + 300 * 256);
     MemoryStorage source(halved), result;
     ProgramState state = range_state(hdf256, 0, 300);
     state.header_offset = 128;
@@ -133,7 +124,7 @@ TEST(ConvertImage, HalvedSectorsAreExpanded) {
 
 // A count beyond the source stops at its end instead of repeating stale data.
 TEST(ConvertImage, StopsAtTheEndOfTheSource) {
-    MemoryStorage source(pattern(128 + 10 * 512 + 100)), result;
+    MemoryStorage source(sector_pattern(128 + 10 * 512 + 100)), result;
     ui::MemoryActivity activity;
     TransferResult r = copy_converted(source, result, range_state(hdf, 0, 50), activity);
     EXPECT_TRUE(r.ok());
@@ -141,22 +132,8 @@ TEST(ConvertImage, StopsAtTheEndOfTheSource) {
     EXPECT_EQ(5120u, result.bytes().size());
 }
 
-TEST(ConvertImage, AbortStopsAtTheNextSector) {
-    MemoryStorage source(pattern(3000 * 512)), result;
-    ui::MemoryActivity activity;
-    activity.abort_at_poll = 5;
-    TransferResult r = copy_converted(source, result, range_state(raw, 0, 3000), activity);
-    EXPECT_TRUE(r.aborted);
-    EXPECT_EQ(4u, r.sectors_done);
-    EXPECT_EQ(128u + 4 * 512, result.bytes().size());
-    // Stopped by the user, the shorter file still has its header.
-    const HdfHeader header = fill_hdf_header(hdf, 32, 8, 1);
-    EXPECT_TRUE(std::equal(header.begin(), header.end(), result.bytes().begin()));
-    EXPECT_EQ("4 sectors copied from img. file into file of 0 MB.", status_text(TransferKind::convert, r, false));
-}
-
 TEST(SwapImage, SwapsTheRangeIntoANewFile) {
-    const auto source_bytes = pattern(40 * 512);
+    const auto source_bytes = sector_pattern(40 * 512);
     MemoryStorage source(source_bytes), result;
     ui::MemoryActivity activity;
     TransferResult r = copy_swapped(source, result, range_state(raw, 10, 10), activity);
@@ -175,20 +152,10 @@ TEST(SwapImage, SwapsTheRangeIntoANewFile) {
     EXPECT_EQ(2560u, short_result.bytes().size());
 }
 
-TEST(SwapImage, ReadErrorNamesTheSourceSector) {
-    test::BadSectorStorage source(pattern(40 * 512), 25 * 512 + 10);
-    MemoryStorage result;
-    ui::MemoryActivity activity;
-    TransferResult r = copy_swapped(source, result, range_state(raw, 10, 30), activity);
-    EXPECT_EQ(TransferError::read, r.error);
-    EXPECT_EQ(25u, r.failed_sector);
-    EXPECT_EQ(15u, r.sectors_done);
-}
-
 TEST(ImageTools, OpenTheSelectedImageAndGuardItsName) {
     retrodisk::test::TempDir dir;
     const std::string source = dir.file("source.img");
-    retrodisk::test::write_file(source, pattern(4 * 512));
+    retrodisk::test::write_file(source, sector_pattern(4 * 512));
     ProgramState state = range_state(raw, 0, 4);
     ui::MemoryActivity activity;
 
@@ -201,7 +168,7 @@ TEST(ImageTools, OpenTheSelectedImageAndGuardItsName) {
     state.medium_path = source;
     r = convert_image(state, source, activity);
     EXPECT_EQ(TransferError::same_file, r.error);
-    EXPECT_EQ(pattern(4 * 512), retrodisk::test::read_file(source));
+    EXPECT_EQ(sector_pattern(4 * 512), retrodisk::test::read_file(source));
 
     r = convert_image(state, dir.file("no/such/dir.hdf"), activity);
     EXPECT_EQ(TransferError::open_target, r.error);

@@ -5,7 +5,7 @@
 #include "image/byte_order.h"
 #include "image/medium.h"
 #include "image/storage.h"
-#include "pelmor/import_texts.h"
+#include "pelmor/pelmor_texts.h"
 #include "pelmor/pelmor_format.h"
 #include "support/pelmor_import_disk.h"
 #include "unit/pelmor/zx_test_files.h"
