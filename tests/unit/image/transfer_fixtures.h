@@ -44,7 +44,7 @@ inline MemoryStorage full_at(std::uint64_t capacity) {
     return storage;
 }
 
-inline ProgramState range_state(std::int32_t format, std::uint32_t start, std::uint32_t count, bool swap = false) {
+inline ProgramState range_state(image::ImageFormat format, std::uint32_t start, std::uint32_t count, bool swap = false) {
     ProgramState state;
     state.image_format = format;
     state.start_sector = start;
