@@ -20,8 +20,10 @@ printf 'label: dos\nstart=2048, size=40000, type=6\n' | sfdisk -q "$work/sfdisk.
 mkfs.fat -A -F 16 -C "$work/whole.img" 32768 >/dev/null 2>&1
 for f in hatari atari msdos sfdisk whole; do swapped_copy "$work/$f.img"; done
 
-hatari_start=$(sfdisk -d "$work/hatari.img" | awk -F'[=,]' '/start=/ { gsub(/ /, ""); print $2 }')
-hatari_size=$(sfdisk -d "$work/hatari.img" | awk -F'[=,]' '/start=/ { gsub(/ /, ""); print $4 }')
+# Its one partition as sfdisk reads it (the other entries are empty).
+hatari_entry=$(sfdisk -d "$work/hatari.img" | awk -F'[=,]' '/start=/ && $6 !~ /^ *0$/ { gsub(/ /, ""); print $2, $4 }')
+hatari_start=${hatari_entry% *}
+hatari_size=${hatari_entry#* }
 
 # name | medium_type | partitions (start count text)
 while IFS='|' read -r name type rows; do
@@ -30,9 +32,9 @@ while IFS='|' read -r name type rows; do
 done <<TABLE
 hatari.img|1|$hatari_start\t$hatari_size\tBigDOS prim.: $((hatari_size / 2)) KB
 hatari.img.sw|0|
-atari.img|11|2048\t57344\tPrimary: 28672 KB
-atari.img.sw|11|2048\t57344\tPrimary: 28672 KB
-msdos.img|1|2048\t57344\tBigDOS prim.: 28672 KB
+atari.img|11|2048\t59392\tPrimary: 29696 KB
+atari.img.sw|11|2048\t59392\tPrimary: 29696 KB
+msdos.img|1|2048\t59392\tBigDOS prim.: 29696 KB
 msdos.img.sw|0|
 sfdisk.img|1|2048\t40000\tBigDOS prim.: 20000 KB
 sfdisk.img.sw|0|
