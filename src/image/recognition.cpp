@@ -78,7 +78,7 @@ Recognition recognize_image_bytes(ProgramState& state, const std::uint8_t* bytes
     Recognition r;
     const bool header_chosen = state.image_format == hdf || state.image_format == hdf256;
     const std::uint8_t* s = bytes + state.header_offset;
-    const bool halved_flag = bytes[8] == 1;
+    const bool halved_flag = hdf_halved(bytes);
     if (plusidedos_plain(s)) {
         state.medium_type = medium_unknown;
         if (header_chosen && halved_flag) {
