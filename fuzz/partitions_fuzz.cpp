@@ -16,7 +16,8 @@ using namespace retrodisk;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput in(data, size);
     const std::uint8_t flags = in.byte();
-    static constexpr std::int32_t types[] = {0, 1, 11, 13};
+    static constexpr image::MediumType types[] = {image::medium_unknown, image::medium_pc_mbr, image::medium_atari,
+                                                 image::medium_fat_boot};
     gemdos::ListingInput input;
     input.medium_type = types[flags & 3];
     input.medium_swapped = (flags & 4) != 0;

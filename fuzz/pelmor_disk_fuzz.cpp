@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzInput in(data, size);
     const std::uint8_t flags = in.byte();
     image::ProgramState state;
-    state.image_format = (flags & 3) % 3;
+    state.image_format = static_cast<image::ImageFormat>((flags & 3) % 3);
     state.drive_number = (flags & 4) != 0 ? 0 : image::image_file;
     state.header_offset = state.image_format == image::raw ? 0 : 128;
     state.heads = in.byte();

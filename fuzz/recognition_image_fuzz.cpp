@@ -8,7 +8,7 @@ using namespace retrodisk;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput in(data, size);
     image::ProgramState state;
-    state.image_format = in.byte() % 3;
+    state.image_format = static_cast<image::ImageFormat>(in.byte() % 3);
     fuzz::MemoryFile file(in.rest_data(), in.rest_size());
     image::ImageOpen opened = image::open_image_file(state, file.path());
     fuzz::check(opened.opened);

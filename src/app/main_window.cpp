@@ -145,9 +145,7 @@ void MainWindow::open_image_path(ui::Ui& ui, const std::string& path) {
 
 void MainWindow::size_chs(ui::Ui& ui) {
     read_geometry(ui.window, state_);
-    state_.medium_sectors = static_cast<std::uint32_t>(state_.sectors_per_track) *
-                            static_cast<std::uint32_t>(state_.heads) *
-                            static_cast<std::uint32_t>(state_.cylinders);
+    state_.medium_sectors = state_.geometry().sector_count32();
     ui.window.set_text(line_count, "Sec. count set: " + std::to_string(state_.medium_sectors));
     ui.window.set_text(sector_count, std::to_string(state_.medium_sectors));
     state_.start_sector = 0;
@@ -156,12 +154,10 @@ void MainWindow::size_chs(ui::Ui& ui) {
 
 void MainWindow::lba_geometry(ui::Ui& ui) {
     read_geometry(ui.window, state_);
-    state_.medium_sectors = static_cast<std::uint32_t>(state_.sectors_per_track) *
-                            static_cast<std::uint32_t>(state_.heads) *
-                            static_cast<std::uint32_t>(state_.cylinders);
-    state_.sectors_per_track = 32;
-    state_.heads = 8;
-    state_.cylinders = static_cast<std::int32_t>(state_.medium_sectors / 256);
+    state_.medium_sectors = state_.geometry().sector_count32();
+    image::Geometry lba{32, 8, 0};
+    lba.cylinders = lba.cylinders_of(state_.medium_sectors);
+    state_.set_geometry(lba);
     show_geometry(ui.window, state_);
 }
 
@@ -187,9 +183,7 @@ void MainWindow::file_transfer(ui::Ui& ui) {
     if (state_.medium_type == image::medium_pelmor) {
         run_pelmor_browser(ui, state_);
         if (state_.geometry_guessed) {
-            std::uint32_t per_cylinder = static_cast<std::uint32_t>(state_.heads) *
-                                         static_cast<std::uint32_t>(state_.sectors_per_track);
-            state_.cylinders = per_cylinder == 0 ? 0 : static_cast<std::int32_t>(state_.medium_sectors / per_cylinder);
+            state_.cylinders = state_.geometry().cylinders_of(state_.medium_sectors);
             show_geometry(w, state_);
         }
     } else {

@@ -21,13 +21,13 @@ void add_range_options(CLI::App* command, MediumOptions& options) {
     command->add_option("--count", options.count, "Sector count");
 }
 
-std::int32_t format_from_name(const std::string& name) {
+image::ImageFormat format_from_name(const std::string& name) {
     if (name == "hdf") return image::hdf;
     if (name == "hdf256") return image::hdf256;
     return image::raw;
 }
 
-const char* format_name(std::int32_t format) {
+const char* format_name(image::ImageFormat format) {
     switch (format) {
         case image::hdf: return "hdf";
         case image::hdf256: return "hdf256";

@@ -54,8 +54,8 @@ void add_chs_option(CLI::App* command, MediumOptions& options);
 void add_range_options(CLI::App* command, MediumOptions& options);
 
 // "raw", "hdf", "hdf256" -> image_format
-std::int32_t format_from_name(const std::string& name);
-const char* format_name(std::int32_t format);
+image::ImageFormat format_from_name(const std::string& name);
+const char* format_name(image::ImageFormat format);
 
 // Parses "S,H,C"; false on a malformed value.
 bool parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders);

@@ -86,8 +86,7 @@ void register_guess(CLI::App& pelmor, CommandContext& context) {
         }
         pelmor::take_guessed_geometry(s, *found);
         // As the Main window takes it over: the cylinders from the sector count
-        const auto per_cylinder = static_cast<std::uint64_t>(s.sectors_per_track) * static_cast<std::uint64_t>(s.heads);
-        if (per_cylinder > 0) s.cylinders = static_cast<std::int32_t>(s.medium_sectors / per_cylinder);
+        if (s.geometry().cylinder_sectors() > 0) s.cylinders = s.geometry().cylinders_of(s.medium_sectors);
         std::cout << pelmor::guess_found_line(*found) << '\n'
                   << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders << '\n';
     });

@@ -1,22 +1,13 @@
 #include "gemdos/partition_repair.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "gemdos/browser_medium.h"
-#include "image/byte_order.h"
 #include "image/byte_swap.h"
+#include "image/sector0.h"
 
 namespace retrodisk::gemdos {
 namespace {
-
-void put_atari_entry(Sector& root, int i, const char* id, std::uint32_t first, std::uint32_t count) {
-    std::uint8_t* entry = &root[0x1C6 + 12 * static_cast<std::size_t>(i)];
-    entry[0] = 0x01;
-    std::memcpy(entry + 1, id, 3);
-    put_be32(entry + 4, first);
-    put_be32(entry + 8, count);
-}
 
 bool backup_saved(image::Storage& backup, const Sector& root) {
     if (backup.write_at(0, root.data(), root.size()) != root.size()) return false;
@@ -32,10 +23,10 @@ int build_atari_table(Sector& root, const SeekResults& results) {
         const SeekResult& found = results[static_cast<std::size_t>(i)];
         ++written;
         if (found.extended) {
-            put_atari_entry(root, i, "XGM", found.start - 1, found.size);
+            image::write_atari_entry(root.data(), i, image::atari_chain_entry(found.start - 1, found.size));
             break;
         }
-        put_atari_entry(root, i, "GEM", found.start, found.size);
+        image::write_atari_entry(root.data(), i, image::atari_partition_entry(found.start, found.size));
     }
     return written;
 }

@@ -14,7 +14,7 @@
 namespace retrodisk::gemdos {
 
 // Writes entries 0.. of an Atari table into `root` from the scan's first finds:
-// "GEM" entries, or one "XGM" entry (start - 1) for a partition that follows an
+// partition entries, or one chain entry (start - 1) for a partition that follows an
 // extended root sector, after which nothing more is written. Other bytes keep
 // their values. Returns the number of entries written.
 int build_atari_table(Sector& root, const SeekResults& results);

@@ -1,22 +1,20 @@
 #include "gemdos/partition_seek.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "gemdos/browser_medium.h"
-#include "image/byte_order.h"
+#include "image/sector0.h"
 
 namespace retrodisk::gemdos {
 namespace {
 
 constexpr std::size_t sector_bytes = 512;
 
-// 512-byte sectors per logical sector of a boot sector.
-std::uint32_t per_logical(const std::uint8_t* boot) { return boot[0x0C] / 2u; }
-
-bool candidate_boot_sector(const std::uint8_t* s) {
-    return s[0x15] == 0xF8 && s[0x10] == 2 && s[0x0B] == 0 && s[0x0C] <= 0x80 &&
-           s[0x0D] * per_logical(s) <= 64;
+// A boot sector the scan takes for a partition's: media byte 0xF8, two FATs, whole
+// 512-byte multiples up to 32 KiB per logical sector, clusters of at most 32 KiB.
+bool candidate_boot_sector(const image::FatBootSector& boot) {
+    return boot.media == 0xF8 && boot.fat_count == 2 && (boot.bytes_per_sector & 0xFF) == 0 &&
+           (boot.bytes_per_sector >> 8) <= 0x80 && boot.sectors_per_cluster * boot.sectors_of_512() <= 64;
 }
 
 // The block of sectors in memory, and single reads for sectors outside it.
@@ -85,15 +83,14 @@ SeekOutcome seek_partitions(image::Medium& medium, std::uint32_t sector_count, c
         std::uint64_t last_visited = s;
         while (s < reader.end()) {
             last_visited = s;
-            const std::uint8_t* boot = reader.held(s);
+            const image::FatBootSector boot = image::read_fat_boot_sector(reader.held(s));
             if (!candidate_boot_sector(boot)) {
                 ++s;
                 continue;
             }
-            std::uint32_t m = per_logical(boot);
-            std::uint32_t total = le16(boot + 0x13);
-            if (total == 0) total = le32(boot + 0x20);
-            const std::uint8_t* fat = reader.sector(s + std::uint64_t{boot[0x0E]} * m);
+            const std::uint32_t m = boot.sectors_of_512();
+            const std::uint32_t total = boot.total_sectors();
+            const std::uint8_t* fat = reader.sector(s + std::uint64_t{boot.reserved_sectors} * m);
             if (fat == nullptr || fat[0] != 0xF8) {
                 ++s;
                 continue;
@@ -101,8 +98,7 @@ SeekOutcome seek_partitions(image::Medium& medium, std::uint32_t sector_count, c
             SeekResult found{static_cast<std::uint32_t>(s), m * total, false};
             if (s > 0) {
                 const std::uint8_t* before = reader.sector(s - 1);
-                found.extended = before != nullptr && (std::memcmp(before + 0x1C7, "GEM", 3) == 0 ||
-                                                       std::memcmp(before + 0x1C7, "BGM", 3) == 0);
+                found.extended = before != nullptr && image::read_atari_root(before).entries[0].is_partition();
             }
             outcome.found.push_back(found);
             if (watch.found) watch.found(found);

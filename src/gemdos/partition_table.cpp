@@ -1,11 +1,10 @@
 #include "gemdos/partition_table.h"
 
-#include <cstring>
 #include <set>
 
 #include "gemdos/browser_medium.h"
-#include "image/byte_order.h"
 #include "image/byte_swap.h"
+#include "image/sector0.h"
 
 namespace retrodisk::gemdos {
 namespace {
@@ -13,16 +12,6 @@ namespace {
 // A chain read from the medium may loop or run on through garbage; no real disk
 // chains anywhere near this many extended records.
 constexpr std::size_t max_chain_records = 1024;
-
-constexpr std::size_t atari_entry(int k) { return 0x1C6 + 12 * static_cast<std::size_t>(k); }
-constexpr std::size_t pc_entry(int k) { return 0x1BE + 16 * static_cast<std::size_t>(k); }
-
-bool id_is(const std::uint8_t* id, const char* text) { return std::memcmp(id, text, 3) == 0; }
-bool atari_partition_id(const std::uint8_t* id) { return id_is(id, "GEM") || id_is(id, "BGM"); }
-bool atari_id(const std::uint8_t* id) { return atari_partition_id(id) || id_is(id, "XGM"); }
-
-bool pc_bigdos(std::uint8_t type) { return type == 0x06 || type == 0x0E; }
-bool pc_chain(std::uint8_t type) { return type == 0x05 || type == 0x0F; }
 
 class Listing {
 public:
@@ -34,37 +23,36 @@ public:
     }
 
     void boot_sector_row(const Sector& root) {
-        std::uint32_t per_logical = root[0x0C] / 2u;
-        std::uint32_t total16 = le16(&root[0x13]);
-        if (total16 != 0) {
-            add(0, total16 * per_logical, PartitionKind::dos16_boot);
+        const image::FatBootSector boot = image::read_fat_boot_sector(root.data());
+        const std::uint32_t per_logical = boot.sectors_of_512();
+        if (boot.total_sectors16 != 0) {
+            add(0, boot.total_sectors16 * per_logical, PartitionKind::dos16_boot);
         } else {
-            add(0, le32(&root[0x20]) * per_logical, PartitionKind::bigdos_boot);
+            add(0, boot.total_sectors32 * per_logical, PartitionKind::bigdos_boot);
         }
     }
 
     void atari_scan(const Sector& root) {
-        for (int k = 0; k < 4 && !full(); ++k) {
-            const std::uint8_t* entry = &root[atari_entry(k)];
-            if (atari_partition_id(entry + 1)) {
-                add(be32(entry + 4), be32(entry + 8), PartitionKind::primary);
-            } else if (id_is(entry + 1, "XGM")) {
-                atari_chain(be32(entry + 4));
+        for (const image::AtariEntry& entry : image::read_atari_root(root.data()).entries) {
+            if (full()) break;
+            if (entry.is_partition()) {
+                add(entry.start, entry.size, PartitionKind::primary);
+            } else if (entry.is_chain()) {
+                atari_chain(entry.start);
             }
         }
     }
 
     // Returns false when the whole listing ends (a record whose link type is 0).
     bool pc_scan(const Sector& root) {
-        for (int k = 0; k < 4 && !full(); ++k) {
-            const std::uint8_t* entry = &root[pc_entry(k)];
-            std::uint8_t type = entry[4];
-            if (pc_bigdos(type)) {
-                add(le32(entry + 8), le32(entry + 12), PartitionKind::bigdos_primary);
-            } else if (type == 0x04) {
-                add(le32(entry + 8), le32(entry + 12), PartitionKind::dos16_primary);
-            } else if (pc_chain(type)) {
-                if (!pc_chain_walk(le32(entry + 8))) return false;
+        for (const image::PcEntry& entry : image::read_pc_boot_record(root.data()).entries) {
+            if (full()) break;
+            if (entry.is_bigdos()) {
+                add(entry.start, entry.count, PartitionKind::bigdos_primary);
+            } else if (entry.is_fat16()) {
+                add(entry.start, entry.count, PartitionKind::dos16_primary);
+            } else if (entry.is_chain()) {
+                if (!pc_chain_walk(entry.start)) return false;
             }
         }
         return true;
@@ -84,12 +72,13 @@ private:
         std::uint64_t current = base;
         while (!full() && read_record(current, seen)) {
             if (swapped_) image::swap_words_in_place(record_.data(), record_.size());
-            const std::uint8_t* first = &record_[atari_entry(0)];
-            if (!atari_partition_id(first + 1)) return;
-            add(current + be32(first + 4), be32(first + 8), PartitionKind::extended);
-            const std::uint8_t* link = &record_[atari_entry(1)];
-            if (!id_is(link + 1, "XGM")) return;
-            current = std::uint64_t{base} + be32(link + 4);
+            const image::AtariRootSector record = image::read_atari_root(record_.data());
+            const image::AtariEntry& first = record.entries[0];
+            if (!first.is_partition()) return;
+            add(current + first.start, first.size, PartitionKind::extended);
+            const image::AtariEntry& link = record.entries[1];
+            if (!link.is_chain()) return;
+            current = std::uint64_t{base} + link.start;
         }
     }
 
@@ -97,16 +86,17 @@ private:
         std::set<std::uint64_t> seen;
         std::uint64_t current = base;
         while (!full() && read_record(current, seen)) {
-            const std::uint8_t* first = &record_[pc_entry(0)];
-            if (pc_bigdos(first[4])) {
-                add(current + le32(first + 8), le32(first + 12), PartitionKind::ext_bigdos);
-            } else if (first[4] == 0x04) {
-                add(current + le32(first + 8), le32(first + 12), PartitionKind::ext_dos16);
+            const image::PcBootRecord record = image::read_pc_boot_record(record_.data());
+            const image::PcEntry& first = record.entries[0];
+            if (first.is_bigdos()) {
+                add(current + first.start, first.count, PartitionKind::ext_bigdos);
+            } else if (first.is_fat16()) {
+                add(current + first.start, first.count, PartitionKind::ext_dos16);
             }
-            const std::uint8_t* link = &record_[pc_entry(1)];
-            if (link[4] == 0) return false;
-            if (!pc_chain(link[4])) return true;
-            current = std::uint64_t{base} + le32(link + 8);
+            const image::PcEntry& link = record.entries[1];
+            if (link.empty()) return false;
+            if (!link.is_chain()) return true;
+            current = std::uint64_t{base} + link.start;
         }
         return true;
     }
@@ -136,19 +126,7 @@ std::string partition_row_text(const ListedPartition& listed) {
     return row_prefix(listed.kind) + std::to_string(listed.partition.sector_count / 2) + " KB";
 }
 
-RootClass classify_root_sector(const Sector& root) {
-    RootClass result;
-    if (atari_id(&root[0x1C7])) result.medium_type = 11;
-    Sector swapped;
-    image::swap_words(root.data(), swapped.data(), swapped.size());
-    if (atari_id(&swapped[0x1C7])) {
-        result.medium_type = 11;
-        result.swapped = true;
-    }
-    if (root[0x15] == 0xF8) result.medium_type = 13;
-    if (root[0x1FE] == 0x55 && root[0x1FF] == 0xAA) result.medium_type = 1;
-    return result;
-}
+RootClass classify_root_sector(const Sector& root) { return image::classify_sector0(root.data()); }
 
 std::vector<ListedPartition> list_partitions(Sector& root, image::Medium& medium, const ListingInput& input) {
     StoredSectors stored(medium);
@@ -157,11 +135,11 @@ std::vector<ListedPartition> list_partitions(Sector& root, image::Medium& medium
         listing.atari_scan(root);
         return std::move(listing.rows);
     }
-    if (input.medium_type == 1) {
+    if (input.medium_type == image::medium_pc_mbr) {
         listing.pc_scan(root);
         return std::move(listing.rows);
     }
-    if (input.medium_type == 13) listing.boot_sector_row(root);
+    if (input.medium_type == image::medium_fat_boot) listing.boot_sector_row(root);
     if (input.medium_swapped) image::swap_words_in_place(root.data(), root.size());
     listing.atari_scan(root);
     return std::move(listing.rows);

@@ -10,6 +10,7 @@
 
 #include "gemdos/partition.h"
 #include "image/medium.h"
+#include "image/sector0.h"
 
 namespace retrodisk::gemdos {
 
@@ -37,17 +38,13 @@ struct ListedPartition {
 // Row text of list 304, e.g. "Primary: 16384 KB".
 std::string partition_row_text(const ListedPartition& listed);
 
-struct RootClass {
-    std::int32_t medium_type = 0;  // 0, 1, 11 or 13
-    bool swapped = false;          // the Atari id reads right only with the words swapped
-};
+using RootClass = image::Sector0Class;
 
-// What sector 0 holds; a boot-record signature wins over a media byte 0xF8,
-// which wins over an Atari id.
+// What sector 0 holds (see image::classify_sector0).
 RootClass classify_root_sector(const Sector& root);
 
 struct ListingInput {
-    std::int32_t medium_type = 0;
+    image::MediumType medium_type = image::medium_unknown;
     bool medium_swapped = false;
     bool atari_only = false;  // the Atari scan alone, root left as it is
 };

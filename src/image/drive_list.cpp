@@ -2,16 +2,12 @@
 
 #include <cstring>
 
-#include "image/byte_order.h"
+#include "image/sector0.h"
 
 namespace retrodisk::image {
 namespace {
 
-constexpr std::size_t atari_entries[] = {0x1C6, 0x1D2, 0x1DE, 0x1EA};
 constexpr int max_candidates = 24;
-
-bool id_is(const std::uint8_t* id, const char* text) { return std::memcmp(id, text, 3) == 0; }
-bool is_data_partition(const std::uint8_t* id) { return id_is(id, "GEM") || id_is(id, "BGM"); }
 
 struct Best {
     std::uint32_t start = 0;
@@ -42,28 +38,28 @@ std::string drive_row(int drive, const DriveProbe& probe) {
 }
 
 std::uint32_t atari_fallback_size(Storage& storage) {
-    std::uint8_t root[512];
-    std::uint8_t ext[512];
-    read_sector(storage, 0, root);
+    std::uint8_t sector[512];
+    read_sector(storage, 0, sector);
+    const AtariRootSector root = read_atari_root(sector);
     Best best;
-    for (std::size_t entry : atari_entries) {
-        const std::uint8_t* e = root + entry;
-        if (is_data_partition(e + 1)) {
-            if (!best.offer(be32(e + 4), be32(e + 8))) break;
-        } else if (id_is(e + 1, "XGM")) {
-            const std::uint32_t base = be32(e + 4);
+    for (const AtariEntry& e : root.entries) {
+        if (e.is_partition()) {
+            if (!best.offer(e.start, e.size)) break;
+        } else if (e.is_chain()) {
+            const std::uint32_t base = e.start;
             std::uint32_t current = base;
             bool stop = false;
             // Every link offers a candidate, so the candidate limit bounds the walk;
             // the read check ends chains that run off the medium.
-            while (read_sector(storage, current, ext)) {
-                if (!is_data_partition(ext + 0x1C7)) break;
-                if (!best.offer(current + be32(ext + 0x1CA), be32(ext + 0x1CE))) {
+            while (read_sector(storage, current, sector)) {
+                const AtariRootSector ext = read_atari_root(sector);
+                if (!ext.entries[0].is_partition()) break;
+                if (!best.offer(current + ext.entries[0].start, ext.entries[0].size)) {
                     stop = true;
                     break;
                 }
-                if (!id_is(ext + 0x1D3, "XGM")) break;
-                current = base + be32(ext + 0x1D6);
+                if (!ext.entries[1].is_chain()) break;
+                current = base + ext.entries[1].start;
             }
             if (stop) break;
         }
@@ -119,9 +115,9 @@ void select_drive(ProgramState& state, int drive, std::array<std::uint8_t, 512>&
     state.drive_number = drive;
     auto i = static_cast<std::size_t>(drive);
     state.medium_sectors = state.drive_sectors[i];
-    state.sectors_per_track = 32;
-    state.heads = estimate_heads(state.medium_sectors);
-    state.cylinders = static_cast<std::int32_t>(state.medium_sectors / (static_cast<std::uint32_t>(state.heads) * 32u));
+    Geometry estimate{32, estimate_heads(state.medium_sectors), 0};
+    estimate.cylinders = estimate.cylinders_of(state.medium_sectors);
+    state.set_geometry(estimate);
     sector0.fill(0);
     if (auto storage = open_storage(state.drive_device_paths[i], platform::Access::read)) {
         if (storage->read_at(0, sector0.data(), 512) != 512) sector0.fill(0);

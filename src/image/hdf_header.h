@@ -12,6 +12,10 @@ namespace retrodisk::image {
 constexpr std::size_t hdf_header_size = 128;
 using HdfHeader = std::array<std::uint8_t, hdf_header_size>;
 
+// Byte 8 is 1 when the image stores 256-byte (halved) sectors.
+constexpr std::size_t hdf_halved_flag_at = 8;
+inline bool hdf_halved(const std::uint8_t* header) { return header[hdf_halved_flag_at] == 1; }
+
 // The template with the geometry and halved-sector flag filled in from the state.
 HdfHeader fill_hdf_header(std::int32_t image_format, std::int32_t sectors_per_track,
                           std::int32_t heads, std::int32_t cylinders);

@@ -39,10 +39,8 @@ TransferResult write_empty_image(Storage& target, const ProgramState& state, ui:
         if (!r.ok()) return r;
     }
     const std::size_t sector_size = state.image_format == hdf256 ? 256 : 512;
-    const std::uint32_t total = static_cast<std::uint32_t>(state.sectors_per_track) *
-                                static_cast<std::uint32_t>(state.heads) *
-                                static_cast<std::uint32_t>(state.cylinders);
-    const std::uint64_t total_bytes = std::uint64_t{total} * sector_size;
+    const std::uint64_t total = state.geometry().sector_count();
+    const std::uint64_t total_bytes = total * sector_size;
 
     ProgressSteps steps;
     activity.progress_reset();

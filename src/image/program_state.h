@@ -2,10 +2,12 @@
 // Main window, plus what the recognition and the browsers leave behind.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "image/medium_type.h"
 #include "platform/drive_table.h"
 
 namespace retrodisk::image {
@@ -13,15 +15,34 @@ namespace retrodisk::image {
 constexpr int no_medium = 111;   // drive_number when nothing is selected
 constexpr int image_file = 99;   // drive_number when an image file is selected
 
+// How an image file stores the sectors; the numbers are the ones `identify` shows
+// as names and the fuzz harnesses pick from.
 enum ImageFormat : std::int32_t { raw = 0, hdf = 1, hdf256 = 2 };
 
-// medium_type codes
-enum MediumType : std::int32_t {
-    medium_unknown = 0,
-    medium_pc_mbr = 1,
-    medium_pelmor = 4,
-    medium_atari = 11,
-    medium_fat_boot = 13,
+// Cylinders, heads and sectors per track of a medium, as the Main window shows them.
+struct Geometry {
+    std::int32_t sectors_per_track = 0;
+    std::int32_t heads = 0;
+    std::int32_t cylinders = 0;
+
+    // Sectors per cylinder; 0 when a field is not positive.
+    std::uint64_t cylinder_sectors() const {
+        if (sectors_per_track <= 0 || heads <= 0) return 0;
+        return static_cast<std::uint64_t>(sectors_per_track) * static_cast<std::uint64_t>(heads);
+    }
+    // Sectors of the whole medium; 0 when a field is not positive.
+    std::uint64_t sector_count() const {
+        return cylinders <= 0 ? 0 : cylinder_sectors() * static_cast<std::uint64_t>(cylinders);
+    }
+    // sector_count() as a 32-bit sector count, held at its largest value.
+    std::uint32_t sector_count32() const {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(sector_count(), UINT32_MAX));
+    }
+    // Whole cylinders of `sectors` sectors (0 when a cylinder has no sectors).
+    std::int32_t cylinders_of(std::uint64_t sectors) const {
+        const std::uint64_t per = cylinder_sectors();
+        return per == 0 ? 0 : static_cast<std::int32_t>(std::min<std::uint64_t>(sectors / per, INT32_MAX));
+    }
 };
 
 struct PartitionHandoff {
@@ -42,7 +63,7 @@ struct PelmorBrowserKeep {
 struct ProgramState {
     std::int32_t drive_number = no_medium;
     std::string medium_path;                 // image file (or the drive last opened for writing)
-    std::int32_t image_format = raw;
+    ImageFormat image_format = raw;
     bool swap_bytes = false;
     std::int32_t sectors_per_track = 32;
     std::int32_t heads = 8;
@@ -50,7 +71,7 @@ struct ProgramState {
     std::uint32_t start_sector = 0;
     std::uint32_t medium_sectors = 1;
     std::int32_t header_offset = 0;          // bytes in front of sector 0 of the opened image file
-    std::int32_t medium_type = medium_unknown;
+    MediumType medium_type = medium_unknown;
     bool medium_swapped = false;
 
     // Drive table (filled by probing)
@@ -63,6 +84,13 @@ struct ProgramState {
     bool geometry_guessed = false;
     std::int32_t sector_factor = 1;
     PelmorBrowserKeep pelmor_browser;
+
+    Geometry geometry() const { return {sectors_per_track, heads, cylinders}; }
+    void set_geometry(const Geometry& g) {
+        sectors_per_track = g.sectors_per_track;
+        heads = g.heads;
+        cylinders = g.cylinders;
+    }
 
     bool drive_selected() const { return drive_number >= 0 && drive_number <= 9; }
 };

@@ -5,25 +5,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "image/byte_swap.h"
 #include "image/hdf_header.h"
+#include "image/sector0.h"
 #include "image/storage.h"
 
 namespace retrodisk::image {
 namespace {
 
 constexpr char plusidedos_name[] = "PLUSIDEDOS      ";  // 16 bytes
-
-bool atari_id_at(const std::uint8_t* sector) {
-    const std::uint8_t* id = sector + 0x1C7;
-    return std::memcmp(id, "GEM", 3) == 0 || std::memcmp(id, "XGM", 3) == 0 || std::memcmp(id, "BGM", 3) == 0;
-}
-
-bool atari_id_swapped(const std::uint8_t* sector) {
-    std::uint8_t swapped[512];
-    swap_words(sector, swapped, 512);
-    return atari_id_at(swapped);
-}
 
 bool plusidedos_plain(const std::uint8_t* s) { return std::memcmp(s, plusidedos_name, 16) == 0; }
 
@@ -34,9 +23,17 @@ bool plusidedos_spread(const std::uint8_t* s) {
     return true;
 }
 
-bool boot_signature(const std::uint8_t* s) { return s[0x1FE] == 0x55 && s[0x1FF] == 0xAA; }
-
 const FormatButtons only_hdf256{false, false, true};
+
+// The "what it holds" text of a classified sector 0.
+std::string sector0_text(const Sector0Class& sector0) {
+    switch (sector0.medium_type) {
+        case medium_fat_boot: return "FAT16 part.";
+        case medium_pc_mbr: return "DOS mbr";
+        case medium_atari: return sector0.swapped ? "GemDos SW" : "GemDos";
+        default: return " ";
+    }
+}
 
 }  // namespace
 
@@ -57,23 +54,12 @@ Recognition recognize_drive_sector(ProgramState& state, const std::uint8_t* s) {
         r.geometry_from_table = true;
         r.buttons = only_hdf256;
     }
-    if (atari_id_at(s)) {
-        r.holds = "GemDos";
-        state.medium_type = medium_atari;
-    }
-    if (atari_id_swapped(s)) {
-        r.holds = "GemDos SW";
-        state.medium_type = medium_atari;
-        state.medium_swapped = true;
-    }
-    if (s[0x15] == 0xF8) {
-        r.holds = "FAT16 part.";
-        state.medium_type = medium_fat_boot;
-        return r;
-    }
-    if (boot_signature(s)) {
-        r.holds = "DOS mbr";
-        state.medium_type = medium_pc_mbr;
+    const Sector0Class sector0 = classify_sector0(s);
+    if (sector0.swapped) state.medium_swapped = true;
+    if (sector0.medium_type != medium_unknown) {
+        r.holds = sector0_text(sector0);
+        state.medium_type = sector0.medium_type;
+        if (sector0.medium_type == medium_fat_boot) return r;
     }
     if (s[0] == 'A' && s[12] == 'B' && s[24] == 'C') {
         std::string text = "Pelmor DoS";
@@ -92,7 +78,7 @@ Recognition recognize_image_bytes(ProgramState& state, const std::uint8_t* bytes
     Recognition r;
     const bool header_chosen = state.image_format == hdf || state.image_format == hdf256;
     const std::uint8_t* s = bytes + state.header_offset;
-    const bool halved_flag = bytes[8] == 1;
+    const bool halved_flag = hdf_halved(bytes);
     if (plusidedos_plain(s)) {
         state.medium_type = medium_unknown;
         if (header_chosen && halved_flag) {
@@ -110,25 +96,16 @@ Recognition recognize_image_bytes(ProgramState& state, const std::uint8_t* bytes
     }
     // Images with a header are recognised on their first sector after it, so
     // that an HDF image of an Atari disk reads as GemDos like its RAW form.
-    std::int32_t pending = medium_unknown;
-    if (atari_id_at(s)) {
-        r.holds = "GemDos";
+    const Sector0Class sector0 = classify_sector0(s);
+    if (sector0.swapped) state.medium_swapped = true;
+    MediumType pending = medium_unknown;
+    if (sector0.medium_type != medium_unknown) {
+        r.holds = sector0_text(sector0);
+        if (sector0.medium_type != medium_atari) {
+            state.medium_type = sector0.medium_type;
+            return r;
+        }
         pending = medium_atari;
-    }
-    if (atari_id_swapped(s)) {
-        r.holds = "GemDos SW";
-        pending = medium_atari;
-        state.medium_swapped = true;
-    }
-    if (s[0x15] == 0xF8) {
-        r.holds = "FAT16 part.";
-        state.medium_type = medium_fat_boot;
-        return r;
-    }
-    if (boot_signature(s)) {
-        r.holds = "DOS mbr";
-        state.medium_type = medium_pc_mbr;
-        return r;
     }
     if (s[0] == 'A' && s[12] == 'B' && s[24] == 'C') {
         r.holds = "Pelmor DoS 16-bit";
@@ -189,10 +166,10 @@ ImageOpen open_image_file(ProgramState& state, const std::string& path) {
         }
     } else {
         state.header_offset = 0;
-        state.heads = 8;
-        state.sectors_per_track = 32;
         state.medium_sectors = static_cast<std::uint32_t>(size > 0 ? size / 512 : 0);
-        state.cylinders = static_cast<std::int32_t>(state.medium_sectors / 256);
+        Geometry lba{32, 8, 0};
+        lba.cylinders = lba.cylinders_of(state.medium_sectors);
+        state.set_geometry(lba);
     }
     state.start_sector = 0;
     state.medium_swapped = false;

@@ -27,8 +27,8 @@ struct ButtonStates {
         if (change.hdf) hdf = *change.hdf;
         if (change.hdf256) hdf256 = *change.hdf256;
     }
-    std::int32_t format(std::int32_t previous) const {
-        std::int32_t f = previous;
+    ImageFormat format(ImageFormat previous) const {
+        ImageFormat f = previous;
         if (raw) f = image::raw;
         if (hdf) f = image::hdf;
         if (hdf256) f = image::hdf256;

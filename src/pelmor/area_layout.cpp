@@ -20,7 +20,7 @@ std::uint8_t proposed_cat_entry_sectors(std::uint64_t sectors) {
 }  // namespace
 
 void take_geometry(AreaLayout& layout, const image::ProgramState& state) {
-    layout.cylinder_sectors = field(state.heads) * field(state.sectors_per_track);
+    layout.cylinder_sectors = state.geometry().cylinder_sectors();
     layout.cylinders = field(state.cylinders);
     layout.eight_bit = eight_bit_layout(state);
 }
@@ -149,11 +149,10 @@ std::uint8_t data_start_modulo(const std::string& text) {
 
 void set_big_sectors(AreaLayout& layout, image::ProgramState& state, bool on) {
     if (on) {
-        const std::uint64_t sectors =
-            field(state.heads) * field(state.sectors_per_track) * field(state.cylinders);
-        state.heads = 8;
-        state.sectors_per_track = 32;
-        state.cylinders = static_cast<std::int32_t>(std::min<std::uint64_t>(sectors / 256, INT32_MAX));
+        const std::uint64_t sectors = state.geometry().sector_count();
+        image::Geometry big{32, 8, 0};
+        big.cylinders = big.cylinders_of(sectors);
+        state.set_geometry(big);
         state.medium_sectors = static_cast<std::uint32_t>(std::min<std::uint64_t>(sectors, UINT32_MAX));
         state.sector_factor = eight_bit_layout(state) ? 4 : 2;
     } else {

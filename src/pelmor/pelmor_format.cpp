@@ -55,9 +55,7 @@ std::int32_t sector_factor_of(const AreaTable& table, const image::ProgramState&
 }
 
 std::uint64_t cylinder_sectors(const image::ProgramState& state) {
-    std::uint64_t spt = state.sectors_per_track > 0 ? static_cast<std::uint64_t>(state.sectors_per_track) : 0;
-    std::uint64_t heads = state.heads > 0 ? static_cast<std::uint64_t>(state.heads) : 0;
-    return spt * heads;
+    return state.geometry().cylinder_sectors();
 }
 
 std::uint64_t area_first_sector(const AreaTable& table, const image::ProgramState& state, int area) {

@@ -19,7 +19,7 @@ struct DiskForm {
     const char* name;
     bool eight_bit;
     bool big_sectors;
-    std::int32_t format;
+    image::ImageFormat format;
     bool drive;  // reached as drive 3 (the 8-bit layout then in the low bytes)
 };
 

@@ -42,7 +42,7 @@ class GemdosBrowserTest : public ::testing::Test {
 protected:
     // Selects the image file as Open Image file would have.
     void select_image(const std::vector<std::uint8_t>& bytes, std::int32_t header = 0,
-                      std::int32_t type = image::medium_atari) {
+                      image::MediumType type = image::medium_atari) {
         test::write_file(image_path, bytes);
         state.drive_number = image::image_file;
         state.medium_path = image_path;

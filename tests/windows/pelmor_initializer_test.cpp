@@ -18,7 +18,7 @@ class PelmorInitializerTest : public ::testing::Test {
 protected:
     PelmorInitializerTest() : initializer_(state_) {}
 
-    void open(std::int32_t heads, std::int32_t spt, std::int32_t cylinders, std::int32_t format = image::raw) {
+    void open(std::int32_t heads, std::int32_t spt, std::int32_t cylinders, image::ImageFormat format = image::raw) {
         state_.heads = heads;
         state_.sectors_per_track = spt;
         state_.cylinders = cylinders;

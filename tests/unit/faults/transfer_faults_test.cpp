@@ -50,7 +50,7 @@ struct Transfer {
     bool header;                  // the result starts with an HDF header
 };
 
-image::ProgramState range(std::int32_t format, std::uint32_t start, std::uint32_t count, bool swap = false) {
+image::ProgramState range(image::ImageFormat format, std::uint32_t start, std::uint32_t count, bool swap = false) {
     image::ProgramState state;
     state.image_format = format;
     state.start_sector = start;

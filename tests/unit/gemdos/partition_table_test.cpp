@@ -27,7 +27,7 @@ std::vector<Row> rows_of(const std::vector<ListedPartition>& listed) {
     return rows;
 }
 
-std::vector<Row> list(Disk& disk, std::int32_t type, bool swapped_store = false, bool atari_only = false) {
+std::vector<Row> list(Disk& disk, image::MediumType type, bool swapped_store = false, bool atari_only = false) {
     auto medium = disk.medium(swapped_store);
     Sector root;
     std::memcpy(root.data(), stored_bytes(*medium).data(), 512);
@@ -54,12 +54,12 @@ TEST(PartitionListTest, AtariRootWithChainListsInTableOrder) {
                               {101, 50, "Extended: 25 KB"},
                               {161, 100, "Extended: 50 KB"},
                               {350, 5, "Primary: 2 KB"}};
-    EXPECT_EQ(expected, list(disk, 11));
+    EXPECT_EQ(expected, list(disk, image::medium_atari));
     // The same disk stored byte-swapped lists the same, and sector 0 ends in logical order.
     auto medium = disk.medium(true);
     Sector root;
     std::memcpy(root.data(), stored_bytes(*medium).data(), 512);
-    EXPECT_EQ(expected, rows_of(list_partitions(root, *medium, {11, true, false})));
+    EXPECT_EQ(expected, rows_of(list_partitions(root, *medium, {image::medium_atari, true, false})));
     EXPECT_EQ(disk.sector_copy(0), root);
 }
 
@@ -77,7 +77,7 @@ TEST(PartitionListTest, AtariChainsEndOnForeignIdsLoopsAndUnreadableRecords) {
     disk.atari_entry(300, 1, "XGM", 5000, 10);  // beyond the medium
     disk.atari_entry(0, 3, "GEM", 390, 2);
     std::vector<Row> expected{{201, 4, "Extended: 2 KB"}, {301, 6, "Extended: 3 KB"}, {390, 2, "Primary: 1 KB"}};
-    EXPECT_EQ(expected, list(disk, 11));
+    EXPECT_EQ(expected, list(disk, image::medium_atari));
 }
 
 TEST(PartitionListTest, ListingStopsAtTwentyFourRows) {
@@ -88,7 +88,7 @@ TEST(PartitionListTest, ListingStopsAtTwentyFourRows) {
         disk.atari_entry(10 + i * 2, 0, "GEM", 1, 2);
         disk.atari_entry(10 + i * 2, 1, "XGM", (i + 1) * 2, 2);
     }
-    auto rows = list(disk, 11);
+    auto rows = list(disk, image::medium_atari);
     ASSERT_EQ(24u, rows.size());
     EXPECT_EQ((Row{10 + 22 * 2 + 1, 2, "Extended: 1 KB"}), rows.back());
 }
@@ -106,7 +106,7 @@ TEST(PartitionListTest, PcTableWithExtendedChain) {
     std::vector<Row> expected{{63, 1001, "BigDOS prim.: 500 KB"},
                               {1063, 300, "Ext. BigDOS: 150 KB"},
                               {1602, 33, "Ext. DOS16: 16 KB"}};
-    EXPECT_EQ(expected, list(disk, 1));
+    EXPECT_EQ(expected, list(disk, image::medium_pc_mbr));
 }
 
 TEST(PartitionListTest, PcChainThatNeverEndsIsCut) {
@@ -118,7 +118,7 @@ TEST(PartitionListTest, PcChainThatNeverEndsIsCut) {
     disk.pc_entry(0, 2, 0x0F, 9999, 1);  // unreadable record: the scan goes on
     disk.pc_entry(0, 3, 0x0E, 160, 20);
     std::vector<Row> expected{{150, 40, "DOS16 prim.: 20 KB"}, {160, 20, "BigDOS prim.: 10 KB"}};
-    EXPECT_EQ(expected, list(disk, 1));
+    EXPECT_EQ(expected, list(disk, image::medium_pc_mbr));
 }
 
 TEST(PartitionListTest, BootSectorAtSectorZero) {
@@ -132,7 +132,7 @@ TEST(PartitionListTest, BootSectorAtSectorZero) {
                           Case{2, 1, {0, 1, "DOS16 part. 0 KB"}}}) {
         Disk disk(4);
         disk.boot_sector(0, c.total, c.per_logical_high);
-        EXPECT_EQ(std::vector<Row>{c.row}, list(disk, 13)) << c.total;
+        EXPECT_EQ(std::vector<Row>{c.row}, list(disk, image::medium_fat_boot)) << c.total;
     }
 }
 
@@ -140,30 +140,35 @@ TEST(PartitionListTest, AtariOnlyRunsTheAtariScanWhateverTheType) {
     Disk disk = atari_disk();
     disk.sector(0)[0x1FE] = 0x55;
     disk.sector(0)[0x1FF] = 0xAA;
-    EXPECT_EQ(5u, list(disk, 1, false, true).size());
-    EXPECT_TRUE(list(disk, 1).empty());
+    EXPECT_EQ(5u, list(disk, image::medium_pc_mbr, false, true).size());
+    EXPECT_TRUE(list(disk, image::medium_pc_mbr).empty());
 }
 
-TEST(ClassifyRootSectorTest, LaterTestsWin) {
+TEST(ClassifyRootSectorTest, BootSectorNeedsAPlausibleParameterBlock) {
     struct Case {
         const char* name;
-        bool gem, swapped_gem, media_f8, signature;
+        bool gem, swapped_gem, media_f8, bpb, signature;
         RootClass expected;
     };
-    for (const Case& c : {Case{"nothing", false, false, false, false, {0, false}},
-                          Case{"GEM", true, false, false, false, {11, false}},
-                          Case{"swapped GEM", false, true, false, false, {11, true}},
-                          Case{"GEM and 0xF8", true, false, true, false, {13, false}},
-                          Case{"GEM and 55AA", true, false, false, true, {1, false}},
-                          Case{"0xF8 and 55AA", false, false, true, true, {1, false}}}) {
-        Sector s{};
+    using image::medium_atari, image::medium_fat_boot, image::medium_pc_mbr, image::medium_unknown;
+    for (const Case& c : {Case{"nothing", false, false, false, false, false, {medium_unknown, false}},
+                          Case{"GEM", true, false, false, false, false, {medium_atari, false}},
+                          Case{"swapped GEM", false, true, false, false, false, {medium_atari, true}},
+                          Case{"GEM and a bare 0xF8", true, false, true, false, false, {medium_atari, false}},
+                          Case{"GEM and a boot sector", true, false, true, true, false, {medium_fat_boot, false}},
+                          Case{"GEM and 55AA", true, false, false, false, true, {medium_pc_mbr, false}},
+                          Case{"0xF8 and 55AA", false, false, true, false, true, {medium_pc_mbr, false}},
+                          Case{"boot sector and 55AA", false, false, true, true, true, {medium_fat_boot, false}}}) {
+        test::Disk disk(4);
+        if (c.bpb) disk.boot_sector(0, 3);
+        Sector s = disk.sector_copy(0);
         if (c.gem) std::memcpy(&s[0x1C7], "GEM", 3);
         if (c.swapped_gem) {  // raw "G", flag, "M", "E"
             s[0x1C6] = 'G';
             s[0x1C8] = 'M';
             s[0x1C9] = 'E';
         }
-        if (c.media_f8) s[0x15] = 0xF8;
+        s[0x15] = c.media_f8 ? 0xF8 : 0;
         if (c.signature) {
             s[0x1FE] = 0x55;
             s[0x1FF] = 0xAA;

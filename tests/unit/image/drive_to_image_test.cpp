@@ -15,7 +15,7 @@ using test::range_state;
 using test::sector_pattern;
 
 struct ReadCase {
-    std::int32_t format;
+    image::ImageFormat format;
     bool swap;
     std::size_t file_size;
     const char* status;
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DriveToImage, EmptyRangeGivesEmptyFileOrHeader) {
     MemoryStorage drive(sector_pattern(4 * 512));
-    for (std::int32_t format : {raw, hdf}) {
+    for (image::ImageFormat format : {raw, hdf}) {
         MemoryStorage image;
         ui::MemoryActivity activity;
         TransferResult r = copy_drive_to_image(drive, image, range_state(format, 0, 0), activity);

@@ -46,7 +46,7 @@ TEST(ImageToMedium, HdfWrittenAsRawKeepsHeaderAsData) {
 }
 
 struct SwapCase {
-    std::int32_t format;
+    image::ImageFormat format;
     bool swap;
 };
 

@@ -24,7 +24,7 @@ std::vector<std::uint8_t> slurp(const std::string& path) {
     return bytes;
 }
 
-ProgramState geometry_state(std::int32_t format, std::int32_t spt, std::int32_t heads, std::int32_t cylinders) {
+ProgramState geometry_state(image::ImageFormat format, std::int32_t spt, std::int32_t heads, std::int32_t cylinders) {
     ProgramState state;
     state.image_format = format;
     state.sectors_per_track = spt;
@@ -34,7 +34,7 @@ ProgramState geometry_state(std::int32_t format, std::int32_t spt, std::int32_t 
 }
 
 struct CreateCase {
-    std::int32_t format;
+    image::ImageFormat format;
     std::int32_t cylinders;
     std::size_t size;
     const char* status;

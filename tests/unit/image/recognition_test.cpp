@@ -19,6 +19,13 @@ void put(Sector& s, std::size_t at, const char* text) { std::memcpy(s.data() + a
 Sector gemdos() { Sector s(512); put(s, 0x1C7, "GEM"); return s; }
 Sector with_mbr(Sector s) { s[0x1FE] = 0x55; s[0x1FF] = 0xAA; return s; }
 Sector with_media(Sector s) { s[0x15] = 0xF8; return s; }
+// A FAT boot sector's parameter block: jump, 512 bytes per sector, 4 per cluster,
+// 1 reserved sector, 2 FATs, media 0xF8.
+Sector with_boot_sector(Sector s) {
+    s[0] = 0xEB; s[1] = 0x3C; s[2] = 0x90;
+    s[0x0C] = 2; s[0x0D] = 4; s[0x0E] = 1; s[0x10] = 2;
+    return with_media(s);
+}
 Sector swapped(const Sector& s) { Sector out(s.size()); swap_words(s.data(), out.data(), s.size()); return out; }
 Sector plusidedos(bool spread) {
     Sector s(512);
@@ -61,7 +68,8 @@ TEST(DriveRecognition, Table) {
         {"gemdos", gemdos(), "GemDos", medium_atari, false, false},
         {"gemdos swapped", swapped(gemdos()), "GemDos SW", medium_atari, true, false},
         {"mbr beats gemdos", with_mbr(gemdos()), "DOS mbr", medium_pc_mbr, false, false},
-        {"media byte ends", with_mbr(with_media(gemdos())), "FAT16 part.", medium_fat_boot, false, false},
+        {"boot sector ends", with_mbr(with_boot_sector(gemdos())), "FAT16 part.", medium_fat_boot, false, false},
+        {"bare media byte is no boot sector", with_mbr(with_media(gemdos())), "DOS mbr", medium_pc_mbr, false, false},
         {"plusidedos", plusidedos(false), "PLUSIDEDOS      ", medium_unknown, false, false},
         {"plusidedos 8-bit", plusidedos(true), "PLUSIDEDOS 256 byte sect", medium_unknown, false, true},
         {"pelmor", pelmor_16bit(false), "Pelmor DoS", medium_pelmor, false, false},
@@ -98,7 +106,7 @@ TEST(DriveRecognition, PlusidedosGeometryStaysUnderBootRecord) {
 class ImageRecognition : public ::testing::Test {
 protected:
     test::TempDir dir;
-    std::string write(const std::string& name, const Sector& first, std::size_t total, int format) {
+    std::string write(const std::string& name, const Sector& first, std::size_t total, ImageFormat format) {
         Sector bytes;
         if (format != raw) {
             HdfHeader h = fill_hdf_header(format, 32, 8, 10);
@@ -127,7 +135,7 @@ TEST_F(ImageRecognition, RawMegabyteGeometry) {
 }
 
 TEST_F(ImageRecognition, HdfOfAtariDiskIsGemdosAfterTheHeader) {
-    for (int format : {hdf, hdf256}) {
+    for (ImageFormat format : {hdf, hdf256}) {
         ProgramState state;
         state.image_format = format;
         auto opened = open_image_file(state, write("disk.hdf", swapped(gemdos()), 128 + 512 * 20, format));
@@ -151,12 +159,13 @@ TEST_F(ImageRecognition, HalvedFlagSwitchesToHdf256) {
 }
 
 TEST_F(ImageRecognition, FileTestsInOrder) {
-    struct Case { const char* name; Sector first; int format; const char* holds; std::int32_t type; };
+    struct Case { const char* name; Sector first; ImageFormat format; const char* holds; std::int32_t type; };
     Sector pelmor8 = pelmor_8bit_stored(false);
     pelmor8.resize(512);
     const Case cases[] = {
         {"plusidedos raw", plusidedos(false), raw, "PLUSIDEDOS      ", medium_unknown},
-        {"fat16 over gemdos", with_media(gemdos()), raw, "FAT16 part.", medium_fat_boot},
+        {"fat16 over gemdos", with_boot_sector(gemdos()), raw, "FAT16 part.", medium_fat_boot},
+        {"bare media byte over gemdos", with_media(gemdos()), raw, "GemDos", medium_atari},
         {"mbr over gemdos", with_mbr(gemdos()), raw, "DOS mbr", medium_pc_mbr},
         {"pelmor 16-bit", pelmor_16bit(true), hdf, "Pelmor DoS 16-bit BigSect.", medium_pelmor},
         {"pelmor 8-bit", pelmor8, hdf256, "Pelmor DoS 8-bit", medium_pelmor},

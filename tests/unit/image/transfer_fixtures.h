@@ -12,7 +12,7 @@ namespace retrodisk::image::test {
 
 using retrodisk::test::sector_pattern;
 
-inline ProgramState range_state(std::int32_t format, std::uint32_t start, std::uint32_t count, bool swap = false) {
+inline ProgramState range_state(image::ImageFormat format, std::uint32_t start, std::uint32_t count, bool swap = false) {
     ProgramState state;
     state.image_format = format;
     state.start_sector = start;

@@ -19,7 +19,7 @@ struct Guess {
 
 // A disk written by the initializer with the given geometry, then guessed with
 // the geometry the program started with (32 x 8).
-Guess guess_initialized(std::int32_t spt, std::int32_t heads, std::int32_t format, bool big = false) {
+Guess guess_initialized(std::int32_t spt, std::int32_t heads, image::ImageFormat format, bool big = false) {
     image::ProgramState state;
     state.image_format = format;
     state.sectors_per_track = spt;
@@ -45,7 +45,8 @@ Guess guess_initialized(std::int32_t spt, std::int32_t heads, std::int32_t forma
 
 TEST(GuessGeometry, FindsTheProductAndSplitsIt) {
     struct Case {
-        std::int32_t spt, heads, format;
+        std::int32_t spt, heads;
+        image::ImageFormat format;
         std::uint32_t p;
         std::int32_t want_spt, want_heads;
     };

@@ -13,7 +13,7 @@ namespace {
 struct Case {
     const char* name;
     bool drive;
-    std::int32_t format;
+    image::ImageFormat format;
     bool big_sectors;
 };
 

@@ -10,7 +10,7 @@ namespace {
 constexpr int area_a = 0, area_i = 8, area_s = 18, area_t = 19, area_u = 20;
 
 image::ProgramState geometry(std::int32_t heads, std::int32_t spt, std::int32_t cylinders,
-                             std::int32_t format = image::raw) {
+                             image::ImageFormat format = image::raw) {
     image::ProgramState state;
     state.heads = heads;
     state.sectors_per_track = spt;

@@ -15,7 +15,7 @@ using test::PelmorFixture;
 struct Form {
     const char* name;
     bool eight_bit;
-    std::int32_t format;
+    image::ImageFormat format;
     bool drive;
 };
 constexpr Form forms[] = {

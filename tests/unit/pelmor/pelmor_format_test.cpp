@@ -7,7 +7,7 @@
 namespace retrodisk::pelmor {
 namespace {
 
-image::ProgramState state_for(std::int32_t format, std::int32_t factor) {
+image::ProgramState state_for(image::ImageFormat format, std::int32_t factor) {
     image::ProgramState state;
     state.image_format = format;
     state.sector_factor = factor;
@@ -45,7 +45,7 @@ TEST(AreaTableFields, EntriesAtTheLayoutsSpacing) {
 }
 
 TEST(SectorFactor, FromTheBigSectorMarkerOfTheLayout) {
-    struct Case { std::int32_t format; std::size_t b, s; std::int32_t factor; };
+    struct Case { image::ImageFormat format; std::size_t b, s; std::int32_t factor; };
     for (Case c : {Case{image::hdf256, 0xE0, 0xE1, 4}, {image::raw, 0x1C0, 0x1C2, 2}, {image::hdf, 0x1C0, 0x1C2, 2},
                    // the other layout's marker means nothing
                    {image::hdf256, 0x1C0, 0x1C2, 1}, {image::raw, 0xE0, 0xE1, 1},
@@ -86,7 +86,7 @@ TEST(AreaSpace, UsedAfterTheCatalogueAndFreeToTheEnd) {
         put_catalogue_header(h.data(), {first_free, units, cat_sectors, 'A', 1, cat_units});
         return h;
     };
-    struct Case { std::int32_t format, factor; std::uint16_t first_free, units; std::uint8_t cat_sectors, cat_units;
+    struct Case { image::ImageFormat format; std::int32_t factor; std::uint16_t first_free, units; std::uint8_t cat_sectors, cat_units;
                   std::uint32_t used, free; };
     for (Case c : {
              Case{image::raw, 1, 248, 8192, 8, 8, 120, 3972},      // 512-byte units: halved

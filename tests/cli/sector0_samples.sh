@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# What sector 0 holds on disks made by the usual tools, and their byte-swapped
+# copies: identify's medium type and the partition list.
+set -u
+. "$TESTS_DIR/support/cli_lib.sh"
+for tool in atari-hd-image parted sfdisk mkfs.fat; do command -v $tool >/dev/null || { echo "no $tool"; exit 77; }; done
+
+type_of() { "$CLI" identify "$1" | sed -n 's/^medium_type: //p'; }
+swapped_copy() { dd if="$1" of="$1.sw" bs=1M conv=swab status=none; }
+
+# atari-hd-image: a PC boot record (one type 06 entry at sector 1) whose boot code
+# holds a media byte 0xF8 but no FAT parameter block.
+atari-hd-image 32 "$work/hatari.img" >/dev/null 2>&1
+truncate -s 64M "$work/atari.img"
+parted -s "$work/atari.img" mklabel atari mkpart primary fat16 1MiB 30MiB 2>/dev/null
+truncate -s 64M "$work/msdos.img"
+parted -s "$work/msdos.img" mklabel msdos mkpart primary fat16 1MiB 30MiB 2>/dev/null
+truncate -s 64M "$work/sfdisk.img"
+printf 'label: dos\nstart=2048, size=40000, type=6\n' | sfdisk -q "$work/sfdisk.img" >/dev/null 2>&1
+mkfs.fat -A -F 16 -C "$work/whole.img" 32768 >/dev/null 2>&1
+for f in hatari atari msdos sfdisk whole; do swapped_copy "$work/$f.img"; done
+
+# Its one partition as sfdisk reads it (the other entries are empty).
+hatari_entry=$(sfdisk -d "$work/hatari.img" | awk -F'[=,]' '/start=/ && $6 !~ /^ *0$/ { gsub(/ /, ""); print $2, $4 }')
+hatari_start=${hatari_entry% *}
+hatari_size=${hatari_entry#* }
+
+# name | medium_type | partitions (start count text)
+while IFS='|' read -r name type rows; do
+  expect_eq "$name: medium_type" "$type" "$(type_of "$work/$name")"
+  expect_eq "$name: partitions" "$(printf "$rows")" "$("$CLI" partitions "$work/$name" 2>/dev/null | cut -f2-)"
+done <<TABLE
+hatari.img|1|$hatari_start\t$hatari_size\tBigDOS prim.: $((hatari_size / 2)) KB
+hatari.img.sw|0|
+atari.img|11|2048\t59392\tPrimary: 29696 KB
+atari.img.sw|11|2048\t59392\tPrimary: 29696 KB
+msdos.img|1|2048\t59392\tBigDOS prim.: 29696 KB
+msdos.img.sw|0|
+sfdisk.img|1|2048\t40000\tBigDOS prim.: 20000 KB
+sfdisk.img.sw|0|
+whole.img|13|0\t65536\tDOS16 part. 32768 KB
+whole.img.sw|0|
+TABLE
+
+# The volume of the atari-hd-image disk opens: its root folder lists without error.
+expect_eq "atari-hd-image volume opens" "0" "$("$CLI" ls "$work/hatari.img" --partition 0 >/dev/null 2>&1; echo $?)"
+
+finish
