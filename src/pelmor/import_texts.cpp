@@ -1,8 +1,10 @@
 #include "pelmor/import_texts.h"
 
+#include "pelmor/zx_machine.h"
+
 namespace retrodisk::pelmor {
 
-MessageText convert_message(ConvertError error) {
+MessageText convert_message(ConvertError error, const std::string& detail) {
     switch (error) {
     case ConvertError::none: break;
     case ConvertError::scr_size: return {"Incorrect SCR file!", "File format error"};
@@ -15,6 +17,10 @@ MessageText convert_message(ConvertError error) {
     case ConvertError::bin_too_long: return {"Too long file!", "Error"};
     case ConvertError::tap_faulty: return {"Faulty TAP file", "Problem"};
     case ConvertError::tap_too_long: return {"Invalid tape file!", "Save error"};
+    case ConvertError::not_48k_snapshot: return {not_48k_text(detail), "Error"};
+    case ConvertError::tzx_faulty: return {"Faulty TZX file", "Problem"};
+    case ConvertError::tzx_block: return {"TZX block " + detail + " cannot be stored!", "Problem"};
+    case ConvertError::szx_format: return {"Incorrect SZX file!", "File format error"};
     }
     return {};
 }

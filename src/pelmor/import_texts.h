@@ -10,7 +10,9 @@
 
 namespace retrodisk::pelmor {
 
-MessageText convert_message(ConvertError error);
+// A converter's refusal; detail names the machine or the tape block when the
+// refusal is about one.
+MessageText convert_message(ConvertError error, const std::string& detail = {});
 MessageText file_load_error_message();                        // "File load error!" / "Problem"
 MessageText no_place_message();                               // "No place in pelmor!" / "Save error"
 MessageText no_catalogue_place_message();                     // "No place in CAT!" / "Save error"
