@@ -142,7 +142,8 @@ if pick pelmor_disk; then
 fi
 
 if pick zx_converters; then
-  # first byte: 0 .scr, 1 .sna, 2 .z80, 3 raw binary, 4 .tap, 5 run-length data (+ 2 bytes of output size)
+  # first byte: 0 .scr, 1 .sna, 2 .z80, 3 raw binary, 4 .tap, 5 run-length data (+ 2 bytes of output size),
+  # 6 .tzx, 7 .szx
   python3 - <<'PY'
 import struct
 ram = bytearray(49152)
@@ -179,6 +180,8 @@ open('v1.z80', 'wb').write(bytes(v1) + rle(bytes(ram)) + b'\x00\xed\xed\x00')
 open('rle.bin', 'wb').write(b'\x01\xed\xed\x05\x22\xed\x07\xed\xed\x00\x09')
 PY
   snapconv s.sna v3.z80 2>/dev/null
+  snapconv s.sna s.szx 2>/dev/null
+  tapeconv t.tap t.tzx 2>/dev/null
   { printf '\x00'; cat s.scr; } | seed zx_converters scr
   { printf '\x01'; cat s.sna; } | seed zx_converters sna
   { printf '\x02'; cat v3.z80; } | seed zx_converters z80-v3-snapconv
@@ -186,6 +189,8 @@ PY
   { printf '\x03'; head -c 700 s.scr; } | seed zx_converters bin
   { printf '\x04'; cat t.tap; } | seed zx_converters tap
   { printf '\x05\x00\x20'; cat rle.bin; } | seed zx_converters rle
+  { printf '\x06'; cat t.tzx; } | seed zx_converters tzx-tapeconv
+  { printf '\x07'; cat s.szx; } | seed zx_converters szx-snapconv
 fi
 
 if pick partitions; then

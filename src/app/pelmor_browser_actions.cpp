@@ -21,7 +21,7 @@ std::string stem_of(const ui::Window& window, int id) { return window.text(id).s
 ui::FileDialog import_file_dialog() {
     ui::FileDialog dialog;
     dialog.kind = ui::FileDialog::Kind::open_multiple;
-    dialog.filters = {{"ZX Files (*.scr;*.sna;*.tap;*.z80) *.bin", "*.scr;*.sna;*.tap;*.z80;*.bin"},
+    dialog.filters = {{"ZX Files (*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx) *.bin", "*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx;*.bin"},
                       {"All Files (*.*)", "*.*"}};
     dialog.must_exist = true;
     return dialog;

@@ -1,8 +1,10 @@
 #include "pelmor/pelmor_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/storage.h"
@@ -10,13 +12,28 @@
 #include "pelmor/pelmor_texts.h"
 #include "pelmor/scr_screen.h"
 #include "pelmor/sna_snapshot.h"
+#include "pelmor/szx_snapshot.h"
 #include "pelmor/tape_file.h"
+#include "pelmor/tzx_tape.h"
 #include "pelmor/z80_snapshot.h"
 
 namespace retrodisk::pelmor {
 
+namespace {
+
+bool has_extension(const std::string& file_name, const char* extension) {
+    const std::size_t n = std::char_traits<char>::length(extension);
+    if (file_name.size() < n) return false;
+    return std::equal(file_name.end() - static_cast<std::ptrdiff_t>(n), file_name.end(), extension,
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
 PcFileKind pc_file_kind(const std::string& file_name) {
     if (file_name.empty()) return PcFileKind::skipped;
+    if (has_extension(file_name, ".tzx")) return PcFileKind::tzx;
+    if (has_extension(file_name, ".szx")) return PcFileKind::szx;
     unsigned char last = static_cast<unsigned char>(file_name.back());
     if (last > 64) last = static_cast<unsigned char>(last & ~0x20);
     switch (last) {
@@ -148,17 +165,22 @@ StoreOutcome store_entry(const Disk& disk, Catalogue& catalogue, ConvertedFile& 
 namespace {
 
 // Files longer than every converter takes are read only that far: they are
-// refused by size. Tapes are read whole, up to a bound no tape comes near.
-constexpr std::size_t converter_read_limit = max_z80_size + 1;
-constexpr std::uint64_t max_tape_file = 64u << 20;
+// refused by size (a .sna by the sizes of 128K ones too). Tapes and .szx
+// snapshots are read whole, up to a bound no such file comes near.
+constexpr std::size_t converter_read_limit = std::max(max_z80_size, sna_128k_long_size) + 1;
+constexpr std::uint64_t max_whole_file = 64u << 20;
+
+bool read_whole(PcFileKind kind) {
+    return kind == PcFileKind::tape || kind == PcFileKind::tzx || kind == PcFileKind::szx;
+}
 
 // The bytes a converter needs; false when the file could not be read.
 bool read_pc_file(image::Storage& file, PcFileKind kind, std::vector<std::uint8_t>& bytes) {
     if (file.size() < 0) return false;
     const auto size = static_cast<std::uint64_t>(file.size());
     std::uint64_t wanted = size;
-    if (kind == PcFileKind::tape) {
-        if (size > max_tape_file) return false;
+    if (read_whole(kind)) {
+        if (size > max_whole_file) return false;
     } else {
         wanted = std::min<std::uint64_t>(size, converter_read_limit);
     }
@@ -171,6 +193,7 @@ Conversion convert(PcFileKind kind, std::span<const std::uint8_t> bytes, const Z
     case PcFileKind::z80: return convert_z80(bytes, base_name);
     case PcFileKind::sna: return convert_sna(bytes, base_name);
     case PcFileKind::screen: return convert_scr(bytes, base_name);
+    case PcFileKind::szx: return convert_szx(bytes, base_name);
     default: return convert_bin(bytes, base_name);
     }
 }
@@ -223,10 +246,18 @@ int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& pa
     const auto pc_first = static_cast<std::uint8_t>(file_name.empty() ? 0 : file_name[0]);
 
     int stored = 0;
-    if (kind != PcFileKind::tape) {
+    if (kind == PcFileKind::tzx) {
+        // The whole tape is checked before its first block is stored.
+        TapeFromTzx tap = tzx_to_tap(bytes);
+        if (tap.error != ConvertError::none) {
+            events.message(convert_message(tap.error, tap.detail));
+            return 0;
+        }
+        bytes = std::move(tap.tap);
+    } else if (kind != PcFileKind::tape) {
         Conversion c = convert(kind, bytes, base_name);
         if (!c.ok()) {
-            events.message(convert_message(c.error));
+            events.message(convert_message(c.error, c.detail));
             return 0;
         }
         StoreOutcome outcome = store_entry(disk, catalogue, c.file, pc_first, base_name, naming);

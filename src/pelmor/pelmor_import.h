@@ -13,8 +13,9 @@
 
 namespace retrodisk::pelmor {
 
-// Which converter takes a PC file, by the last character of its name.
-enum class PcFileKind { skipped, z80, sna, binary, tape, screen };
+// Which converter takes a PC file: .tzx and .szx by their extension (any
+// case), every other file by the last character of its name.
+enum class PcFileKind { skipped, z80, sna, binary, tape, screen, tzx, szx };
 PcFileKind pc_file_kind(const std::string& file_name);
 
 // The name without its last four characters (the extension with its point),

@@ -1,5 +1,7 @@
 #include "pelmor/pelmor_texts.h"
 
+#include "pelmor/zx_machine.h"
+
 namespace retrodisk::pelmor {
 
 MessageText warning_message(std::string text, std::string caption) {
@@ -63,7 +65,7 @@ MessageText snapshot_as_bin_message(const std::string& name) {
 
 MessageText tape_as_bin_message(const std::string& name) { return warning_message("Too long for a tape, saved as .bin!", name); }
 
-MessageText convert_message(ConvertError error) {
+MessageText convert_message(ConvertError error, const std::string& detail) {
     switch (error) {
     case ConvertError::none: break;
     case ConvertError::scr_size: return warning_message("Incorrect SCR file!", "File format error");
@@ -76,6 +78,10 @@ MessageText convert_message(ConvertError error) {
     case ConvertError::bin_too_long: return warning_message("Too long file!", "Error");
     case ConvertError::tap_faulty: return warning_message("Faulty TAP file", "Problem");
     case ConvertError::tap_too_long: return warning_message("Invalid tape file!", "Save error");
+    case ConvertError::not_48k_snapshot: return warning_message(not_48k_text(detail), "Error");
+    case ConvertError::tzx_faulty: return warning_message("Faulty TZX file", "Problem");
+    case ConvertError::tzx_block: return warning_message("TZX block " + detail + " cannot be stored!", "Problem");
+    case ConvertError::szx_format: return warning_message("Incorrect SZX file!", "File format error");
     }
     return {};
 }

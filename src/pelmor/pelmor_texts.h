@@ -45,7 +45,9 @@ MessageText snapshot_as_bin_message(const std::string& name);
 MessageText tape_as_bin_message(const std::string& name);
 
 // Import, erase and geometry guess
-MessageText convert_message(ConvertError error);
+// A converter's refusal; detail names the machine or the tape block when the
+// refusal is about one.
+MessageText convert_message(ConvertError error, const std::string& detail = {});
 MessageText file_load_error_message();                        // "File load error!" / "Problem"
 MessageText no_place_message();                               // "No place in pelmor!" / "Save error"
 MessageText no_catalogue_place_message();                     // "No place in CAT!" / "Save error"

@@ -20,6 +20,11 @@ constexpr std::size_t sna_sp = 23;
 
 Conversion convert_sna(std::span<const std::uint8_t> file, const ZxName& base_name) {
     Conversion result;
+    if (file.size() == sna_128k_size || file.size() == sna_128k_long_size) {
+        result.error = ConvertError::not_48k_snapshot;
+        result.detail = "ZX Spectrum 128K";
+        return result;
+    }
     if (file.size() != sna_size) {
         result.error = ConvertError::sna_size;
         return result;

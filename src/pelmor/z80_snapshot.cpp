@@ -3,13 +3,15 @@
 #include <algorithm>
 
 #include "image/byte_order.h"
+#include "pelmor/zx_machine.h"
 
 namespace retrodisk::pelmor {
 
 namespace {
 
 constexpr std::size_t v1_header_size = 30;
-constexpr std::size_t page_size = 16384;
+constexpr std::size_t page_size = z80_page_size;
+constexpr std::size_t uncompressed_page = 0xFFFF;  // a page's length when it is stored as it is
 
 // Register block byte k comes from .z80 header byte z80_source[k]; byte 18 (the
 // interrupt state) is made from IFF1, bytes 22 and 23 are the PC.
@@ -39,26 +41,37 @@ ConvertError read_version1(std::span<const std::uint8_t> file, std::vector<std::
     return ConvertError::none;
 }
 
-ConvertError read_pages(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& image) {
-    std::size_t offset;
-    switch (file[30]) {  // low byte of the additional header's length
-    case 23: offset = 55; break;
-    case 54: offset = 86; break;
-    default: return ConvertError::z80_unknown_header;
+// Where the first page starts, by the additional header's length (low byte at
+// 30); 0 for a length no version has.
+std::size_t first_page_offset(std::uint8_t additional_length) {
+    switch (additional_length) {
+    case 23:  // version 2
+    case 54:  // version 3
+    case 55:  // version 3 that also keeps port 1FFD
+        return 32 + additional_length;
+    default: return 0;
     }
+}
+
+ConvertError read_pages(std::span<const std::uint8_t> file, std::size_t offset, std::vector<std::uint8_t>& image) {
     while (offset < file.size()) {
         if (file.size() - offset < 3) return ConvertError::z80_format;
         const std::size_t length = le16(&file[offset]);
         const int at = page_offset(file[offset + 2]);
         offset += 3;
+        const std::size_t stored = length == uncompressed_page ? page_size : length;
+        if (file.size() - offset < stored) return ConvertError::z80_format;
         if (at >= 0) {
             std::span<std::uint8_t> page(image.data() + at, page_size);
-            // A page must fill its 16K with exactly its own bytes; one cut off
-            // by the end of the file fails too.
-            const RleResult r = expand_z80_rle(file.subspan(offset), page);
-            if (r.consumed != length || r.produced != page_size) return ConvertError::z80_format;
+            if (length == uncompressed_page) {
+                std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(offset), page_size, page.begin());
+            } else {
+                // A page must fill its 16K with exactly its own bytes.
+                const RleResult r = expand_z80_rle(file.subspan(offset, length), page);
+                if (r.consumed != length || r.produced != page_size) return ConvertError::z80_format;
+            }
         }
-        offset += length;
+        offset += stored;
     }
     return ConvertError::none;
 }
@@ -90,23 +103,45 @@ RleResult expand_z80_rle(std::span<const std::uint8_t> in, std::span<std::uint8_
 
 Conversion convert_z80(std::span<const std::uint8_t> file, const ZxName& base_name) {
     Conversion result;
-    if (file.size() > max_z80_size) {
-        result.error = ConvertError::z80_too_long;
-        return result;
-    }
     if (file.size() < v1_header_size) {
         result.error = ConvertError::z80_format;
         return result;
     }
     ConvertedFile& out = result.file;
     std::uint16_t pc = le16(&file[6]);
+    std::size_t first_page = 0;
+    if (pc == 0) {
+        // Version 2 or 3: the machine comes first, so that a 128K snapshot is
+        // refused by its name whatever its size.
+        if (file.size() < 32) {
+            result.error = ConvertError::z80_format;
+            return result;
+        }
+        first_page = first_page_offset(file[30]);
+        if (first_page == 0) {
+            result.error = ConvertError::z80_unknown_header;
+            return result;
+        }
+        if (file.size() < first_page) {
+            result.error = ConvertError::z80_format;
+            return result;
+        }
+        const SnapshotMachine machine = z80_machine(file[30], file[34], (file[37] & 0x80) != 0);
+        if (!machine.fits_48k) {
+            result.error = ConvertError::not_48k_snapshot;
+            result.detail = machine.name;
+            return result;
+        }
+    }
+    if (file.size() > max_z80_size) {
+        result.error = ConvertError::z80_too_long;
+        return result;
+    }
     if (pc != 0) {
         result.error = read_version1(file, out.data);
-    } else if (file.size() < 34) {  // the additional header's length and PC are missing
-        result.error = ConvertError::z80_format;
     } else {
         pc = le16(&file[32]);
-        result.error = read_pages(file, out.data);
+        result.error = read_pages(file, first_page, out.data);
     }
     if (!result.ok()) return result;
 

@@ -1,14 +1,19 @@
 // A .z80 snapshot of version 1 (30-byte header, 48K RAM, maybe compressed) or
-// version 2/3 (longer header, then compressed 16K pages). Only the three pages
-// of the 48K machine's RAM are kept: page 8 at 16384, 4 at 32768, 5 at 49152.
+// version 2/3 (longer header, then 16K pages, each compressed or stored as it
+// is). Only snapshots of 48K hardware are taken, and of them the three pages
+// of RAM: page 8 at 16384, 4 at 32768, 5 at 49152.
 #pragma once
 
 #include "pelmor/zx_conversion.h"
 
 namespace retrodisk::pelmor {
 
-// The largest .z80 file the import takes.
-constexpr std::size_t max_z80_size = 49200;
+// The largest .z80 file the import takes: a 48K snapshot of version 3 with the
+// 55-byte additional header and its three pages stored uncompressed. A
+// compressed page is never longer than the page itself, and version 1 holds
+// 30 + 49152 bytes at most.
+constexpr std::size_t z80_page_size = 16384;
+constexpr std::size_t max_z80_size = 32 + 55 + 3 * (3 + z80_page_size);  // 49248
 
 struct RleResult {
     std::size_t consumed = 0;  // input bytes used

@@ -50,11 +50,16 @@ enum class ConvertError {
     bin_too_long,        // "Too long file!" / "Error"
     tap_faulty,          // "Faulty TAP file" / "Problem"
     tap_too_long,        // "Invalid tape file!" / "Save error"
+    not_48k_snapshot,    // a snapshot of another machine; detail names it
+    tzx_faulty,          // "Faulty TZX file" / "Problem"
+    tzx_block,           // a tape block a .tap cannot carry; detail says which
+    szx_format,          // "Incorrect SZX file!" / "File format error"
 };
 
 struct Conversion {
     ConvertError error = ConvertError::none;
     ConvertedFile file;
+    std::string detail;  // the machine or the tape block a refusal names
     bool ok() const { return error == ConvertError::none; }
 };
 

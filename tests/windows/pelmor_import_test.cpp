@@ -95,8 +95,8 @@ TEST_F(PelmorImportTest, ImportsEveryChosenFileAndListsTheStoredNames) {
     EXPECT_EQ(ui::FileDialog::Kind::open_multiple, fd.kind);
     EXPECT_TRUE(fd.must_exist);
     ASSERT_EQ(2u, fd.filters.size());
-    EXPECT_EQ("ZX Files (*.scr;*.sna;*.tap;*.z80) *.bin", fd.filters[0].description);
-    EXPECT_EQ("*.scr;*.sna;*.tap;*.z80;*.bin", fd.filters[0].pattern);
+    EXPECT_EQ("ZX Files (*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx) *.bin", fd.filters[0].description);
+    EXPECT_EQ("*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx;*.bin", fd.filters[0].pattern);
     EXPECT_EQ("*.*", fd.filters[1].pattern);
     ASSERT_EQ(2u, ui_.prompts.messages.size());
     EXPECT_EQ((ui::Message{"File load error!", "Problem", ui::Icon::warning, ui::Buttons::ok}), ui_.prompts.messages[0]);

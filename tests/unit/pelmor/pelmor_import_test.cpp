@@ -45,6 +45,8 @@ TEST(PcFileNames, KindByTheLastCharacter) {
         {"a.bin", PcFileKind::binary}, {"a.txt", PcFileKind::binary}, {"a.TAT", PcFileKind::binary},
         {"a.tap", PcFileKind::tape}, {"a.scr", PcFileKind::screen},  {"a.doc", PcFileKind::skipped},
         {"a.z81", PcFileKind::skipped}, {"", PcFileKind::skipped},
+        {"a.tzx", PcFileKind::tzx},  {"A.TZX", PcFileKind::tzx},  {"a.szx", PcFileKind::szx},
+        {"a.Szx", PcFileKind::szx},  {"a.docx", PcFileKind::skipped}, {"tzx", PcFileKind::skipped},
     };
     for (const auto& [file, kind] : cases) EXPECT_EQ(kind, pc_file_kind(file)) << file;
 }
@@ -219,7 +221,10 @@ TEST(ImportPcFile, EveryConverterMessageFromARealFile) {
     put_le16(&sna_low_stack[23], 16400);
     Bytes z80_v3 = Bytes(30) + Bytes{54, 0};
     z80_v3.resize(86);
-    z80_v3[30] = 55;
+    z80_v3[30] = 56;
+    Bytes z80_plus3 = z80_v3;
+    z80_plus3[30] = 54;
+    z80_plus3[34] = 7;
     Bytes z80_bad_page = Bytes(30) + Bytes{54, 0};
     z80_bad_page.resize(86);
     z80_bad_page.insert(z80_bad_page.end(), {5, 0, 8, 1, 2, 3, 4, 5});
@@ -235,13 +240,19 @@ TEST(ImportPcFile, EveryConverterMessageFromARealFile) {
         {"a.scr", Bytes(6913), "Incorrect SCR file!", "File format error"},
         {"a.sna", Bytes(49180), "Incorrect SNA file!", "File format error"},
         {"a.sna", sna_low_stack, "Incorrect SNA file!", "Stack in ROM..."},
-        {"a.z80", Bytes(49201, 1), "Too long Z80 file!", "Error"},
+        {"a.z80", Bytes(49249, 1), "Too long Z80 file!", "Error"},
         {"a.z80", z80_v3, "Incorrect/unknown Z80 file!", "Error"},
         {"a.z80", z80_bad_page, "Incorrect Z80 file!", "File format error"},
         {"a.z80", z80_low_stack, "Incorrect Z80 file!", "Stack in ROM..."},
         {"a.bin", Bytes(49153), "Too long file!", "Error"},
         {"a.tap", Bytes{0, 0}, "Faulty TAP file", "Problem"},
         {"a.tap", Bytes{0x03, 0xC0} + Bytes(49155), "Invalid tape file!", "Save error"},
+        {"a.sna", test::make_128k_sna(), "Not a 48K snapshot (ZX Spectrum 128K)!", "Error"},
+        {"a.z80", z80_plus3, "Not a 48K snapshot (ZX Spectrum +3)!", "Error"},
+        {"a.tzx", Bytes{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20, 0x12, 0x78, 0x08, 0x10, 0x00},
+         "TZX block #0 (pure tone) cannot be stored!", "Problem"},
+        {"a.tzx", Bytes(20, 1), "Faulty TZX file", "Problem"},
+        {"a.szx", Bytes(20, 1), "Incorrect SZX file!", "File format error"},
     };
     for (const auto& c : cases) {
         ImportDisk d;

@@ -81,10 +81,18 @@ TEST(ConvertSna, StackMustLeaveRoomForBlockAndMarker) {
 
 TEST(ConvertSna, OnlyThe48KSizeIsTaken) {
     const auto sna = test::make_sna({});
-    for (std::size_t size : {49178u, 49180u, 131103u, 0u}) {
+    for (std::size_t size : {49178u, 49180u, 131102u, 131104u, 0u}) {
         auto cut = sna;
         cut.resize(size);
         EXPECT_EQ(ConvertError::sna_size, convert_sna(cut, base).error) << size;
+    }
+    // The two sizes of a 128K .sna are refused by the machine
+    for (std::size_t size : {131103u, 147487u}) {
+        auto big = sna;
+        big.resize(size);
+        const Conversion c = convert_sna(big, base);
+        EXPECT_EQ(ConvertError::not_48k_snapshot, c.error) << size;
+        EXPECT_EQ("ZX Spectrum 128K", c.detail);
     }
 }
 

@@ -181,10 +181,10 @@ TEST(ConvertZ80, StackLimitsAndBadFiles) {
     EXPECT_EQ('L', ok.file.data[0]);
 
     Bytes too_long = with_sp(0x9000);
-    too_long.resize(49201);
+    too_long.resize(max_z80_size + 1);
     EXPECT_EQ(ConvertError::z80_too_long, convert_z80(too_long, base).error);
     Bytes just_fits = too_long;
-    just_fits.resize(49200);
+    just_fits.resize(max_z80_size);
     EXPECT_TRUE(convert_z80(just_fits, base).ok());
 
     EXPECT_EQ(ConvertError::z80_format, convert_z80(Bytes(29, 1), base).error);
@@ -225,7 +225,8 @@ TEST(ConvertZ80, PagesOfVersion2And3) {
     EXPECT_EQ(0x4321, le16(&c.file.data[c.file.snapshot_sp + 22 - 16384]));  // PC from byte 32
 
     EXPECT_TRUE(convert_z80(paged(23, {{4, fill_a}}), base).ok());
-    EXPECT_EQ(ConvertError::z80_unknown_header, convert_z80(paged(55, {{4, fill_a}}), base).error);
+    EXPECT_TRUE(convert_z80(paged(55, {{4, fill_a}}), base).ok());
+    EXPECT_EQ(ConvertError::z80_unknown_header, convert_z80(paged(56, {{4, fill_a}}), base).error);
 
     // A page whose data decodes to 16384 bytes before its length is used up
     Bytes long_page = fill_a;
@@ -244,31 +245,124 @@ TEST(ConvertZ80, PagesOfVersion2And3) {
     EXPECT_TRUE(convert_z80(paged(54, {{0, Bytes{1, 2, 3}}, {4, fill_a}}), base).ok());
 }
 
-TEST(ConvertZ80, A128KSnapshotKeepsPages8_4_5) {
-    // A 128K .sna: the 48K part holds banks 5, 2 and the paged bank (0), then
-    // PC, port 7FFD, TR-DOS flag and the other banks 1, 3, 4, 6, 7.
-    Bytes sna = test::make_sna({});
-    auto fill = [&](std::size_t at, std::uint8_t v) { std::fill_n(sna.begin() + static_cast<std::ptrdiff_t>(at), 16384, v); };
-    fill(27, 0x55);
-    fill(27 + 16384, 0x22);
-    fill(27 + 32768, 0x00);
-    sna.insert(sna.end(), {0x00, 0x80, 0x10, 0x00});  // PC 0x8000, 7FFD: bank 0, ROM 1
-    for (int bank : {1, 3, 4, 6, 7}) sna.insert(sna.end(), 16384, static_cast<std::uint8_t>(bank * 17));
-    auto z80 = test::snapconv(sna, "sna", "z80");
+TEST(ConvertZ80, Snapshots128KFromSnapconvAreRefusedByName) {
+    auto z80 = test::snapconv(test::make_128k_sna(), "sna", "z80");
     if (!z80) GTEST_SKIP() << "snapconv not available";
-    ASSERT_LT(z80->size(), 49200u);
-    // snapconv writes the 55-byte header that also keeps port 1FFD: not taken.
+    // Small enough to pass every size limit, and with pages 8, 4 and 5 that a
+    // 48K reading would take for RAM.
     ASSERT_EQ(55, (*z80)[30]);
-    EXPECT_EQ(ConvertError::z80_unknown_header, convert_z80(*z80, base).error);
-    // The same pages behind a 54-byte header are.
+    Conversion c = convert_z80(*z80, base);
+    EXPECT_EQ(ConvertError::not_48k_snapshot, c.error);
+    EXPECT_EQ("Pentagon 128K", c.detail);  // what libspectrum takes a 128K .sna for
+    // The same behind the 54-byte header of version 3
     Bytes v3 = *z80;
     v3.erase(v3.begin() + 86);
     v3[30] = 54;
-    Conversion c = convert_z80(v3, base);
+    EXPECT_EQ(ConvertError::not_48k_snapshot, convert_z80(v3, base).error);
+    // Uncompressed, it is longer than any 48K snapshot: still refused by name
+    auto plain = test::convert_with("snapconv", "-n", test::make_128k_sna(), "sna", "z80");
+    ASSERT_TRUE(plain);
+    ASSERT_GT(plain->size(), max_z80_size);
+    c = convert_z80(Bytes(plain->begin(), plain->begin() + max_z80_size + 1), base);
+    EXPECT_EQ(ConvertError::not_48k_snapshot, c.error);
+    EXPECT_EQ("Pentagon 128K", c.detail);
+}
+
+TEST(ConvertZ80, HardwareModeIsReadByHeaderVersion) {
+    struct Case {
+        std::uint8_t extra;  // additional header length
+        std::uint8_t mode;
+        bool modified;
+        const char* refused_as;  // nullptr: taken
+    };
+    const Case cases[] = {
+        {23, 0, false, nullptr},  {23, 1, false, nullptr},  // 48K, with Interface 1
+        {54, 0, false, nullptr},  {54, 1, false, nullptr},  {55, 3, false, nullptr},  // 3 is 48K + M.G.T. in version 3
+        {54, 0, true, nullptr},                                                     // 16K
+        {23, 3, false, "ZX Spectrum 128K"},  {23, 4, false, "ZX Spectrum 128K"},  // 3 is 128K in version 2
+        {23, 3, true, "ZX Spectrum +2"},     {54, 4, false, "ZX Spectrum 128K"},
+        {55, 6, false, "ZX Spectrum 128K"},  {54, 4, true, "ZX Spectrum +2"},
+        {54, 7, false, "ZX Spectrum +3"},    {55, 7, true, "ZX Spectrum +2A"},
+        {54, 9, false, "Pentagon 128K"},     {54, 10, false, "Scorpion ZS 256"},
+        {54, 12, false, "ZX Spectrum +2"},   {54, 13, false, "ZX Spectrum +2A"},
+        {23, 2, false, "ZX Spectrum 48K with SamRam"},
+        {54, 14, false, "Timex TC2048"},     {54, 128, false, "Timex TS2068"},
+        {23, 7, false, "unknown machine, hardware mode 7"},
+    };
+    const Bytes page(16384, 0x3C);
+    for (const Case& k : cases) {
+        Bytes z80 = v1_header(0, 0x9000);
+        z80.resize(32 + k.extra);
+        z80[30] = k.extra;
+        put_le16(&z80[32], 0x8000);
+        z80[34] = k.mode;
+        z80[37] = k.modified ? 0x80 : 0x00;
+        for (int number : {8, 4, 5}) {
+            z80.insert(z80.end(), {0xFF, 0xFF, static_cast<std::uint8_t>(number)});
+            z80.insert(z80.end(), page.begin(), page.end());
+        }
+        const Conversion c = convert_z80(z80, base);
+        const std::string label = std::to_string(k.extra) + "/" + std::to_string(k.mode);
+        if (k.refused_as) {
+            EXPECT_EQ(ConvertError::not_48k_snapshot, c.error) << label;
+            EXPECT_EQ(k.refused_as, c.detail) << label;
+        } else {
+            EXPECT_TRUE(c.ok()) << label << " " << static_cast<int>(c.error);
+        }
+    }
+}
+
+TEST(ConvertZ80, EveryFlavourSnapconvWritesFor48KCarriesTheSna) {
+    const Bytes sna = test::make_sna({});
+    const Conversion want = convert_sna(sna, base);
+    ASSERT_TRUE(want.ok());
+    // Default, all pages compressed, all stored as they are
+    for (const char* options : {"", "-c", "-n"}) {
+        auto z80 = test::convert_with("snapconv", options, sna, "sna", "z80");
+        if (!z80) GTEST_SKIP() << "snapconv not available";
+        ASSERT_LE(z80->size(), max_z80_size) << options;
+        Conversion c = convert_z80(*z80, base);
+        ASSERT_TRUE(c.ok()) << options << " " << static_cast<int>(c.error);
+        EXPECT_EQ(want.file.snapshot_sp, c.file.snapshot_sp) << options;
+        EXPECT_EQ(want.file.data, c.file.data) << options;
+
+        // The same with the 55-byte header that also keeps port 1FFD
+        Bytes v3 = *z80;
+        v3.insert(v3.begin() + 86, 0x00);
+        v3[30] = 55;
+        c = convert_z80(v3, base);
+        ASSERT_TRUE(c.ok()) << options;
+        EXPECT_EQ(want.file.data, c.file.data) << options;
+    }
+    // Uncompressed behind the 54-byte header: one byte short of the longest 48K file
+    auto plain = test::convert_with("snapconv", "-n", sna, "sna", "z80");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(max_z80_size - 1, plain->size());
+}
+
+TEST(ConvertZ80, UncompressedPages) {
+    Bytes raw(16384);
+    for (std::size_t k = 0; k < raw.size(); ++k) raw[k] = static_cast<std::uint8_t>(k * 7 + (k >> 8));
+    raw[100] = 0xED;  // stored pages are not expanded
+    raw[101] = 0xED;
+    auto file_of = [&](std::size_t keep) {
+        Bytes z80 = v1_header(0, 0xF000);  // the register block goes into page 5
+        z80.resize(32 + 54);
+        z80[30] = 54;
+        put_le16(&z80[32], 0x8000);
+        for (int number : {4, 8}) {
+            z80.insert(z80.end(), {0xFF, 0xFF, static_cast<std::uint8_t>(number)});
+            z80.insert(z80.end(), raw.begin(), raw.end());
+        }
+        z80.resize(keep ? keep : z80.size());
+        return z80;
+    };
+    Conversion c = convert_z80(file_of(0), base);
     ASSERT_TRUE(c.ok());
-    EXPECT_EQ(0x55, c.file.data[100]);            // page 8 (bank 5)
-    EXPECT_EQ(0x11, c.file.data[16384 + 100]);    // page 4 (bank 1)
-    EXPECT_EQ(0x22, c.file.data[32768 + 100]);    // page 5 (bank 2)
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), c.file.data.begin()));          // page 8
+    EXPECT_TRUE(std::equal(raw.begin(), raw.end(), c.file.data.begin() + 16384));  // page 4
+    // A stored page cut off by the end of the file
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(file_of(86 + 2 * (3 + 16384) - 1), base).error);
 }
 
 }  // namespace

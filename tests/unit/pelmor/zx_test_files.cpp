@@ -1,5 +1,6 @@
 #include "unit/pelmor/zx_test_files.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "support/temp_dir.h"
@@ -40,6 +41,19 @@ Bytes make_sna(const SnaRegisters& r) {
     return sna;
 }
 
+Bytes make_128k_sna() {
+    Bytes sna = make_sna({});
+    auto fill = [&](std::size_t at, std::uint8_t v) {
+        std::fill_n(sna.begin() + static_cast<std::ptrdiff_t>(at), 16384, v);
+    };
+    fill(27, 0x55);
+    fill(27 + 16384, 0x22);
+    fill(27 + 32768, 0x00);
+    sna.insert(sna.end(), {0x00, 0x80, 0x10, 0x00});  // PC 0x8000, 7FFD: bank 0, ROM 1
+    for (int bank : {1, 3, 4, 6, 7}) sna.insert(sna.end(), 16384, static_cast<std::uint8_t>(bank * 17));
+    return sna;
+}
+
 Bytes tape_block(std::uint8_t flag, const Bytes& body) {
     Bytes out;
     const std::size_t length = body.size() + 2;
@@ -67,11 +81,16 @@ Bytes tape_header(std::uint8_t type, const std::string& name, std::uint16_t leng
 }
 
 std::optional<Bytes> snapconv(const Bytes& input, const std::string& from_ext, const std::string& to_ext) {
+    return convert_with("snapconv", "", input, from_ext, to_ext);
+}
+
+std::optional<Bytes> convert_with(const std::string& tool, const std::string& options, const Bytes& input,
+                                  const std::string& from_ext, const std::string& to_ext) {
     TempDir dir;
     const std::string in = dir.file("in." + from_ext);
     const std::string out = dir.file("out." + to_ext);
     write_file(in, input);
-    const std::string command = "snapconv '" + in + "' '" + out + "' >/dev/null 2>&1";
+    const std::string command = tool + " " + options + " '" + in + "' '" + out + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) return std::nullopt;
     return read_file(out);
 }

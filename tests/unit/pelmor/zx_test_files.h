@@ -25,6 +25,11 @@ struct SnaRegisters {
 // the stack at SP.
 Bytes make_sna(const SnaRegisters& r);
 
+// A 128K .sna: the 48K part holds banks 5, 2 and the paged bank 0 (filled
+// with 0x55, 0x22 and 0x00), then PC 0x8000, port 7FFD and the banks 1, 3, 4,
+// 6 and 7, each filled with 17 times its number.
+Bytes make_128k_sna();
+
 // The bytes of a 2-byte length and a block made of flag, body and checksum.
 Bytes tape_block(std::uint8_t flag, const Bytes& body);
 // A standard header block (type, 10-character name, length, param1, param2).
@@ -33,5 +38,10 @@ Bytes tape_header(std::uint8_t type, const std::string& name, std::uint16_t leng
 
 // Converts with snapconv; nothing when the tool is missing or fails.
 std::optional<Bytes> snapconv(const Bytes& input, const std::string& from_ext, const std::string& to_ext);
+
+// Runs a converter of the form `tool [options] infile outfile` (snapconv,
+// tapeconv); nothing when the tool is missing or fails.
+std::optional<Bytes> convert_with(const std::string& tool, const std::string& options, const Bytes& input,
+                                  const std::string& from_ext, const std::string& to_ext);
 
 }  // namespace retrodisk::test

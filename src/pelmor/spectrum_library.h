@@ -1,0 +1,10 @@
+// libspectrum, which reads .tzx tapes and .szx snapshots for the import: set
+// up once, and quiet, since every failure is reported as the import's message.
+#pragma once
+
+namespace retrodisk::pelmor {
+
+// True when libspectrum is ready to use.
+bool spectrum_library_ready();
+
+}  // namespace retrodisk::pelmor
