@@ -181,11 +181,11 @@ void MainWindow::file_transfer(ui::Ui& ui) {
             {"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel});
         if (answer != ui::Answer::ok) return;
     }
-    state_.partition_handoff = {};
     state_.geometry_guessed = false;
     read_format_buttons(w, state_);
+    PartitionHandoff handoff;
     if (state_.medium_type == image::medium_pelmor) {
-        run_pelmor_browser(ui, state_);
+        handoff = run_pelmor_browser(ui, state_, pelmor_keep_);
         if (state_.geometry_guessed) {
             std::uint32_t per_cylinder = static_cast<std::uint32_t>(state_.heads) *
                                          static_cast<std::uint32_t>(state_.sectors_per_track);
@@ -193,13 +193,13 @@ void MainWindow::file_transfer(ui::Ui& ui) {
             show_geometry(w, state_);
         }
     } else {
-        run_gemdos_browser(ui, state_);
+        handoff = run_gemdos_browser(ui, state_);
     }
-    if (state_.partition_handoff.set) {
+    if (handoff.set) {
         w.set_text(line_count, " ");
-        state_.start_sector = state_.partition_handoff.first_sector;
-        w.set_text(start_sector, std::to_string(state_.partition_handoff.first_sector));
-        w.set_text(sector_count, std::to_string(state_.partition_handoff.sector_count));
+        state_.start_sector = handoff.first_sector;
+        w.set_text(start_sector, std::to_string(handoff.first_sector));
+        w.set_text(sector_count, std::to_string(handoff.sector_count));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "app/pelmor_initializer_ids.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_medium.h"
+#include "pelmor/perform_init.h"
 
 namespace retrodisk::app {
 
@@ -40,7 +41,7 @@ bool PelmorInitializer::command(ui::Ui& ui, int id, int code) {
         case data_at_label: apply_data_at(w); return false;
         case big_sectors: toggle_big_sectors(w); return false;
         case perform:
-            return app::perform_init(ui.prompts, ui.activity, state_, layout_) == InitOutcome::cannot_open;
+            return pelmor::perform_init(ui.prompts, ui.activity, state_, layout_) == InitOutcome::cannot_open;
         case exit:
         case cancel: return true;
         default: return false;
@@ -99,44 +100,6 @@ void PelmorInitializer::toggle_big_sectors(ui::Window& w) {
     show_capacity(w);
     fill_rows(w);
     show_totals(w);
-}
-
-InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::ProgramState& state,
-                         const pelmor::AreaLayout& layout) {
-    const pelmor::InitCheck check = pelmor::check_init_layout(layout);
-    if (check.refusal != pelmor::InitCheck::Refusal::none) {
-        prompts.message_box({pelmor::init_refusal_text(layout, check), pelmor::init_refusal_caption,
-                             ui::Icon::warning, ui::Buttons::ok});
-        return InitOutcome::refused;
-    }
-    if (prompts.message_box({"Are you sure?", "DATA LOSS DANGER!", ui::Icon::question, ui::Buttons::ok_cancel}) !=
-        ui::Answer::ok)
-        return InitOutcome::cancelled;
-    if (image::probably_pc_disk(state) &&
-        prompts.message_box({"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel}) !=
-            ui::Answer::ok)
-        return InitOutcome::cancelled;
-
-    auto medium = image::open_selected_medium(state, platform::Access::read_write, pelmor::pelmor_layout(state));
-    if (!medium) {
-        prompts.message_box({"Access to drive denied", "Admin ?", ui::Icon::warning, ui::Buttons::ok});
-        return InitOutcome::cannot_open;
-    }
-    if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);
-    return write_layout(prompts, activity, *medium, layout);
-}
-
-InitOutcome write_layout(ui::Prompts& prompts, ui::Activity& activity, image::Medium& medium,
-                         const pelmor::AreaLayout& layout) {
-    activity.wait_cursor();
-    const pelmor::InitResult result = pelmor::write_new_disk(medium, layout);
-    activity.arrow_cursor();
-    if (!result.ok) {
-        prompts.message_box({pelmor::init_failed_text(result), pelmor::init_failed_caption, ui::Icon::error,
-                             ui::Buttons::ok});
-        return InitOutcome::write_failed;
-    }
-    return InitOutcome::written;
 }
 
 void run_pelmor_initializer(ui::Ui& ui, image::ProgramState& state) {

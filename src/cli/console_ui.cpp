@@ -32,19 +32,9 @@ ui::Answer ConsolePrompts::message_box(const ui::Message& message) {
     return ui::Answer::cancel;
 }
 
-std::vector<std::string> ConsolePrompts::choose_files(const ui::FileDialog&) {
-    if (file_choices.empty()) return {};
-    auto c = file_choices.front();
-    file_choices.pop_front();
-    return c;
-}
+std::vector<std::string> ConsolePrompts::choose_files(const ui::FileDialog&) { return {}; }
 
-std::optional<std::string> ConsolePrompts::choose_folder(const std::string&) {
-    if (folder_choices.empty()) return std::nullopt;
-    auto c = folder_choices.front();
-    folder_choices.pop_front();
-    return c;
-}
+std::optional<std::string> ConsolePrompts::choose_folder(const std::string&) { return std::nullopt; }
 
 ConsoleActivity::ConsoleActivity() : terminal_(isatty(STDERR_FILENO) != 0) {
     interrupted = 0;
