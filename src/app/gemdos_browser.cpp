@@ -11,12 +11,12 @@ namespace ids = gemdos_ids;
 bool GemdosBrowser::open(ui::Ui& ui) { return open_browser_handle(ui, session_); }
 
 void GemdosBrowser::init(ui::Ui& ui) {
-    if (!session_.medium && !open(ui)) return;
+    if (!session_.disk.medium && !open(ui)) return;
     list_root_partitions(ui, session_);
 }
 
 void GemdosBrowser::choose_partition(ui::Ui& ui, int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= session_.partitions.size()) return;
+    if (!session_.disk.has_partition(row)) return;
     session_.selected_partition = row;
     file_side_.open_partition(ui, session_);
 }
@@ -25,7 +25,7 @@ bool GemdosBrowser::command(ui::Ui& ui, int id, int code) {
     switch (id) {
         case ids::cancel:
         case ids::close:
-            session_.medium.reset();
+            session_.disk.medium.reset();
             return true;
         case ids::partition_list:
             if (code == 1) choose_partition(ui, ui.window.list_caret(ids::partition_list));
@@ -45,14 +45,15 @@ bool GemdosBrowser::command(ui::Ui& ui, int id, int code) {
         default:
             break;
     }
-    if (session_.medium && file_side_.handles(id)) file_side_.command(ui, session_, id, code);
+    if (session_.disk.medium && file_side_.handles(id)) file_side_.command(ui, session_, id, code);
     return false;
 }
 
-void run_gemdos_browser(ui::Ui& ui, image::ProgramState& state) {
+PartitionHandoff run_gemdos_browser(ui::Ui& ui, image::ProgramState& state) {
     GemdosBrowser browser(state);
-    if (!browser.open(ui)) return;
+    if (!browser.open(ui)) return {};
     ui.dialogs.run_modal(ui::DialogTemplate::gemdos_browser, browser);
+    return browser.session().handoff;
 }
 
 }  // namespace retrodisk::app

@@ -1,14 +1,10 @@
 #include "app/gemdos_file_side.h"
 
-#include <algorithm>
-#include <cctype>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "app/gemdos_browser_ids.h"
-#include "gemdos/add.h"
-#include "gemdos/extract.h"
+#include "gemdos/gemdos_texts.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::app {
@@ -16,34 +12,6 @@ namespace ids = gemdos_ids;
 using gemdos::AddResult;
 
 namespace {
-
-constexpr std::size_t folder_name_limit = 63;
-
-ui::Message add_message(AddResult why, const std::string& path, ui::Icon icon) {
-    switch (why) {
-        case AddResult::empty_name: return {"Invalid filename!", "Enter something", icon};
-        case AddResult::all_spaces: return {"Invalid filename!", "All the spaces...", icon};
-        case AddResult::no_dot: return {"Invalid filename!", "Must have dot before ext.", icon};
-        case AddResult::forbidden_character: return {"Invalid filename!", "Not allowed: \"*+,/:;<=>?\\|", icon};
-        case AddResult::partition_full: return {"Partition full!", "No place", icon};
-        case AddResult::open_failed: return {"File open error ", path, icon};
-        case AddResult::read_failed: return {"File read error ", path, icon};
-        case AddResult::no_place: return {"No place for file", path, icon};
-        case AddResult::name_exists: return {"Name exists!", "Name already in Dir.", icon};
-        case AddResult::directory_full: return {"DIR full!", "Error", icon};
-        case AddResult::directory_cut: return {"DIR too long to change!", "Error", icon};
-        case AddResult::write_failed: return {"Write to medium failed!", "Error", icon};
-        case AddResult::done: break;
-    }
-    return {};
-}
-
-const ui::Message no_partition{"Pick a partition first.", "No partition", ui::Icon::warning};
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // What the window shows while files are extracted.
 class ExtractWindow final : public gemdos::ExtractReport {
@@ -55,16 +23,14 @@ public:
         ui_.window.set_text(ids::info_line2, " ");
     }
     void open_failed(const std::string& name) override {
-        ui_.prompts.message_box({"File open error.", name, ui::Icon::error});
+        ui_.prompts.message_box(gemdos::extract_open_failed_message(name));
     }
     void entry_failed() override {
-        ui_.window.set_text(ids::info_line2, "Error!");
+        ui_.window.set_text(ids::info_line2, gemdos::entry_failed_line);
         if (pause_) pause_();
     }
     void folder_refused(const std::string& name, gemdos::FolderRefusal why) override {
-        ui_.prompts.message_box({why == gemdos::FolderRefusal::too_deep ? "Folders nested too deep."
-                                                                          : "Folder leads back to a folder above it.",
-                                 name, ui::Icon::warning});
+        ui_.prompts.message_box(gemdos::folder_refused_message(why, name));
     }
     void folder_shown(const std::string& path, bool entered) override {
         ui_.window.set_text(ids::path_line, path);
@@ -91,7 +57,7 @@ public:
     explicit AddWindow(ui::Ui& ui) : ui_(ui) {}
     void file_started(const std::string& text) override { ui_.window.set_text(ids::info_line, text); }
     void refused(AddResult why, const gemdos::PcSource& source) override {
-        ui_.prompts.message_box(add_message(why, source.caption, ui::Icon::warning));
+        ui_.prompts.message_box(gemdos::add_message(why, source.caption, ui::Icon::warning));
     }
 
 private:
@@ -136,112 +102,83 @@ void GemdosFileSide::command(ui::Ui& ui, GemdosBrowserSession&, int id, int code
 
 void GemdosFileSide::close_volume(ui::Ui& ui) {
     volume_.reset();
-    current_ = {};
-    listing_ = {};
+    entries_.clear();
+    rows_.clear();
     ui.window.list_reset(ids::file_list);
     for (int id : {ids::path_line, ids::info_line, ids::info_line2, ids::usage_line}) ui.window.set_text(id, "");
 }
 
 void GemdosFileSide::open_partition(ui::Ui& ui, GemdosBrowserSession& session) {
     close_volume(ui);
-    const int k = session.selected_partition;
-    if (!session.medium || k < 0 || static_cast<std::size_t>(k) >= session.partitions.size()) return;
+    if (!session.disk.medium || !session.disk.has_partition(session.selected_partition)) return;
     ui.activity.wait_cursor();
-    gemdos::FatVolume volume;
-    gemdos::VolumeError error =
-        gemdos::open_volume(*session.medium, session.partitions[static_cast<std::size_t>(k)].first_sector, volume);
-    gemdos::Directory root;
-    if (error == gemdos::VolumeError::none && !gemdos::load_root_directory(volume, root))
-        error = gemdos::VolumeError::root_unreadable;
-    if (error != gemdos::VolumeError::none) {
-        ui.prompts.message_box(
-            {gemdos::volume_error_text(error, volume.geometry), "Partition refused", ui::Icon::warning});
+    gemdos::VolumeOpen opened = gemdos::open_partition_volume(session.disk, session.selected_partition);
+    if (!opened.volume) {
+        ui.prompts.message_box(gemdos::partition_refused_message(opened.error, opened.geometry));
         return;
     }
-    volume_ = std::move(volume);
-    current_ = std::move(root);
+    volume_ = std::move(opened.volume);
     ui.window.set_text(ids::path_line, "ROOT");
     show_listing(ui, gemdos::ListingRule::root);
     show_usage(ui);
 }
 
 void GemdosFileSide::show_listing(ui::Ui& ui, gemdos::ListingRule rule) {
-    listing_ = gemdos::list_entries(current_, volume_->geometry, rule);
+    entries_ = gemdos::directory_entries(*volume_, rule);
+    rows_.clear();
     ui.window.list_reset(ids::file_list);
-    for (const std::string& row : listing_.rows) ui.window.list_add(ids::file_list, row);
+    for (const gemdos::Entry& e : entries_) {
+        rows_.push_back(gemdos::row_text(volume_->current.entry(e.offset)));
+        ui.window.list_add(ids::file_list, rows_.back());
+    }
 }
 
 void GemdosFileSide::show_usage(ui::Ui& ui) {
-    gemdos::count_usage(*volume_);
-    ui.window.set_text(ids::usage_line, gemdos::usage_line(*volume_));
+    gemdos::count_usage(volume_->fat);
+    ui.window.set_text(ids::usage_line, gemdos::usage_line(volume_->fat));
 }
 
 bool GemdosFileSide::listing_on_screen(ui::Ui& ui) const {
-    if (!volume_ || ui.window.list_count(ids::file_list) != static_cast<int>(listing_.rows.size())) return false;
-    for (std::size_t i = 0; i < listing_.rows.size(); ++i)
-        if (ui.window.list_text(ids::file_list, static_cast<int>(i)) != listing_.rows[i]) return false;
+    if (!volume_ || ui.window.list_count(ids::file_list) != static_cast<int>(rows_.size())) return false;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (ui.window.list_text(ids::file_list, static_cast<int>(i)) != rows_[i]) return false;
     return true;
 }
 
-std::vector<int> GemdosFileSide::selected_rows(ui::Ui& ui) const {
+std::vector<gemdos::Entry> GemdosFileSide::selected_entries(ui::Ui& ui) const {
     // Rows another command put into the list (the partition seek) are no entries.
     if (!listing_on_screen(ui)) return {};
-    std::vector<int> rows = ui.window.list_selection(ids::file_list);
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [this](int r) { return r < 0 || static_cast<std::size_t>(r) >= listing_.rows.size(); }),
-               rows.end());
-    return rows;
-}
-
-int GemdosFileSide::find_row(const std::string& name) const {
-    for (std::size_t i = 0; i < listing_.offsets.size(); ++i)
-        if (upper(gemdos::pc_name(current_.entry(listing_.offsets[i]).name())) == upper(name))
-            return static_cast<int>(i);
-    return -1;
+    std::vector<gemdos::Entry> picked;
+    for (int r : ui.window.list_selection(ids::file_list))
+        if (r >= 0 && static_cast<std::size_t>(r) < entries_.size()) picked.push_back(entries_[static_cast<std::size_t>(r)]);
+    return picked;
 }
 
 void GemdosFileSide::open_directory(ui::Ui& ui) {
-    std::vector<int> rows = selected_rows(ui);
-    if (rows.empty()) return;
-    gemdos::EntryView entry = current_.entry(listing_.offsets[static_cast<std::size_t>(rows.front())]);
-    if (!entry.is_folder()) return;
-    if (current_.depth >= gemdos::depth_limit) {
-        ui.prompts.message_box({"Folders nested too deep.", gemdos::pc_name(entry.name()), ui::Icon::warning});
+    std::vector<gemdos::Entry> picked = selected_entries(ui);
+    if (picked.empty() || !picked.front().is_folder()) return;
+    if (volume_->current.depth >= gemdos::depth_limit) {
+        ui.prompts.message_box(gemdos::folder_refused_message(gemdos::FolderRefusal::too_deep, picked.front().pc_name()));
         return;
     }
     ui.activity.wait_cursor();
-    gemdos::Directory next;
-    next.depth = current_.depth + 1;
-    next.names = current_.names;
-    next.names.push_back(entry.name());
-    next.level_clusters = current_.level_clusters;
-    next.level_clusters.push_back(entry.first_cluster());
     // A folder that cannot be read leaves the current directory as it was.
-    if (!gemdos::load_directory(*volume_, entry.first_cluster(), next)) return;
-    current_ = std::move(next);
-    ui.window.set_text(ids::path_line, gemdos::path_line(current_));
+    if (gemdos::enter_folder(*volume_, picked.front()) != gemdos::Move::done) return;
+    ui.window.set_text(ids::path_line, gemdos::path_line(volume_->current));
     show_listing(ui, gemdos::ListingRule::directory);
 }
 
 void GemdosFileSide::directory_up(ui::Ui& ui) {
-    if (!volume_ || current_.depth == 0) return;
+    if (!volume_ || volume_->current.depth == 0) return;
     ui.activity.wait_cursor();
-    gemdos::Directory parent;
-    if (current_.depth == 1) {
-        if (!gemdos::load_root_directory(*volume_, parent)) return;
-        current_ = std::move(parent);
-        ui.window.set_text(ids::path_line, "ROOT");
-        show_listing(ui, gemdos::ListingRule::root);
-        show_usage(ui);
+    if (gemdos::leave_folder(*volume_) != gemdos::Move::done) return;
+    ui.window.set_text(ids::path_line, gemdos::path_line(volume_->current));
+    if (volume_->current.depth > 0) {
+        show_listing(ui, gemdos::ListingRule::directory);
         return;
     }
-    parent.depth = current_.depth - 1;
-    parent.names.assign(current_.names.begin(), current_.names.end() - 1);
-    parent.level_clusters.assign(current_.level_clusters.begin(), current_.level_clusters.end() - 1);
-    if (!gemdos::load_directory(*volume_, parent.level_clusters.back(), parent)) return;
-    current_ = std::move(parent);
-    ui.window.set_text(ids::path_line, gemdos::path_line(current_));
-    show_listing(ui, gemdos::ListingRule::directory);
+    show_listing(ui, gemdos::ListingRule::root);
+    show_usage(ui);
 }
 
 void GemdosFileSide::select_all(ui::Ui& ui) {
@@ -250,24 +187,21 @@ void GemdosFileSide::select_all(ui::Ui& ui) {
 }
 
 void GemdosFileSide::extract_selection(ui::Ui& ui) {
-    std::vector<int> rows = selected_rows(ui);
-    if (rows.empty()) return;
+    std::vector<gemdos::Entry> picked = selected_entries(ui);
+    if (picked.empty()) return;
     ui.activity.wait_cursor();
     gemdos::ExtractOptions options;
     options.use_entry_time = !ui.window.checked(ids::current_time);
     platform::PcFolder folder = platform::PcFolder::open(destination);
     if (!folder) {
-        ui.prompts.message_box({"File open error.", destination, ui::Icon::error});
+        ui.prompts.message_box(gemdos::extract_open_failed_message(destination));
         return;
     }
-    std::vector<std::uint32_t> offsets;
-    for (int r : rows) offsets.push_back(listing_.offsets[static_cast<std::size_t>(r)]);
     auto relist = [this, &ui] { show_listing(ui, gemdos::ListingRule::relist); };
     ExtractWindow report(ui, error_pause, relist);
-    if (gemdos::extract_entries(*volume_, current_, offsets, folder, options, report) ==
-        gemdos::ExtractEnd::folder_unreadable) {
+    if (gemdos::extract_to_folder(*volume_, picked, folder, options, report) == gemdos::ExtractEnd::folder_unreadable) {
         // The walk stopped in a folder it could not read: show the browsed directory again.
-        ui.window.set_text(ids::path_line, gemdos::path_line(current_));
+        ui.window.set_text(ids::path_line, gemdos::path_line(volume_->current));
         relist();
     }
 }
@@ -281,7 +215,7 @@ void GemdosFileSide::choose_destination(ui::Ui& ui) {
 
 void GemdosFileSide::add_files(ui::Ui& ui) {
     if (!volume_) {
-        ui.prompts.message_box(no_partition);
+        ui.prompts.message_box(gemdos::no_partition_message());
         return;
     }
     ui::FileDialog dialog;
@@ -293,35 +227,25 @@ void GemdosFileSide::add_files(ui::Ui& ui) {
     if (paths.empty()) return;
     ui.window.repaint();
     ui.activity.wait_cursor();
-    // Messages name the one file chosen, or the folder of several.
-    std::vector<gemdos::PcSource> sources;
-    for (const std::string& path : paths)
-        sources.push_back({path, paths.size() == 1 ? path : std::filesystem::path(path).parent_path().string()});
     gemdos::AddOptions options;
     options.use_file_time = !ui.window.checked(ids::current_time);
     options.now = platform::current_time_utc();
     AddWindow report(ui);
-    if (!gemdos::add_files(*volume_, current_, sources, options, report))
-        ui.prompts.message_box(add_message(AddResult::write_failed, "", ui::Icon::warning));
+    if (gemdos::add_pc_files(*volume_, gemdos::pc_sources(paths), options, report) != AddResult::done)
+        ui.prompts.message_box(gemdos::add_message(AddResult::write_failed, "", ui::Icon::warning));
     show_usage(ui);
     show_listing(ui, gemdos::ListingRule::relist);
 }
 
 void GemdosFileSide::new_folder(ui::Ui& ui) {
     if (!volume_) {
-        ui.prompts.message_box(no_partition);
+        ui.prompts.message_box(gemdos::no_partition_message());
         return;
     }
-    const std::string text = ui.window.text(ids::folder_name).substr(0, folder_name_limit);
-    AddResult result = gemdos::new_folder(*volume_, current_, text, platform::current_time_utc());
-    switch (result) {
-        case AddResult::empty_name:
-        case AddResult::all_spaces:
-        case AddResult::no_dot:
-        case AddResult::forbidden_character: break;
-        default: ui.window.set_text(ids::info_line, gemdos::stored_text(*gemdos::make_83_name(text)));
-    }
-    if (result != AddResult::done) ui.prompts.message_box(add_message(result, "", ui::Icon::error));
+    const std::string text = ui.window.text(ids::folder_name).substr(0, gemdos::folder_name_limit);
+    AddResult result = gemdos::make_folder(*volume_, text, platform::current_time_utc());
+    if (!gemdos::refused_name(result)) ui.window.set_text(ids::info_line, gemdos::stored_text(*gemdos::make_83_name(text)));
+    if (result != AddResult::done) ui.prompts.message_box(gemdos::add_message(result, "", ui::Icon::error));
     if (result == AddResult::done || result == AddResult::write_failed) {
         show_usage(ui);
         show_listing(ui, gemdos::ListingRule::relist);

@@ -5,10 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/gemdos_browser_session.h"
-#include "gemdos/directory.h"
-#include "gemdos/fat_volume.h"
+#include "gemdos/volume.h"
 #include "ui/dialog.h"
 
 namespace retrodisk::app {
@@ -33,9 +33,7 @@ public:
     void new_folder(ui::Ui& ui);
 
     bool volume_open() const { return volume_.has_value(); }
-    // Row of the directory list whose PC name is `name` (any case); -1 when none.
-    int find_row(const std::string& name) const;
-    const gemdos::Directory& current_directory() const { return current_; }
+    const gemdos::Directory& current_directory() const { return volume_->current; }
 
     // Extracted files land here; the process's current directory at first.
     std::string destination;
@@ -46,13 +44,13 @@ private:
     void close_volume(ui::Ui& ui);
     void show_listing(ui::Ui& ui, gemdos::ListingRule rule);
     void show_usage(ui::Ui& ui);
-    // The selected rows, when the list still shows this side's listing.
-    std::vector<int> selected_rows(ui::Ui& ui) const;
+    // The entries of the selected rows, when the list still shows this side's listing.
+    std::vector<gemdos::Entry> selected_entries(ui::Ui& ui) const;
     bool listing_on_screen(ui::Ui& ui) const;
 
-    std::optional<gemdos::FatVolume> volume_;
-    gemdos::Directory current_;
-    gemdos::Listing listing_;
+    std::optional<gemdos::Volume> volume_;
+    std::vector<gemdos::Entry> entries_;  // row k of the directory list is entries_[k]
+    std::vector<std::string> rows_;
 };
 
 }  // namespace retrodisk::app

@@ -177,23 +177,23 @@ void MainWindow::file_transfer(ui::Ui& ui) {
         auto answer = ui.prompts.message_box(image::probably_pc_disk_question());
         if (answer != ui::Answer::ok) return;
     }
-    state_.partition_handoff = {};
     state_.geometry_guessed = false;
     read_format_buttons(w, state_);
+    PartitionHandoff handoff;
     if (state_.medium_type == image::medium_pelmor) {
-        run_pelmor_browser(ui, state_);
+        handoff = run_pelmor_browser(ui, state_, pelmor_keep_);
         if (state_.geometry_guessed) {
             state_.cylinders = state_.geometry().cylinders_of(state_.medium_sectors);
             show_geometry(w, state_);
         }
     } else {
-        run_gemdos_browser(ui, state_);
+        handoff = run_gemdos_browser(ui, state_);
     }
-    if (state_.partition_handoff.set) {
+    if (handoff.set) {
         w.set_text(line_count, " ");
-        state_.start_sector = state_.partition_handoff.first_sector;
-        w.set_text(start_sector, std::to_string(state_.partition_handoff.first_sector));
-        w.set_text(sector_count, std::to_string(state_.partition_handoff.sector_count));
+        state_.start_sector = handoff.first_sector;
+        w.set_text(start_sector, std::to_string(handoff.first_sector));
+        w.set_text(sector_count, std::to_string(handoff.sector_count));
     }
 }
 

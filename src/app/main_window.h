@@ -2,6 +2,8 @@
 // and the commands that start every operation of the program.
 #pragma once
 
+#include "app/partition_handoff.h"
+#include "app/pelmor_browser_keep.h"
 #include "image/program_state.h"
 #include "ui/dialog.h"
 
@@ -26,17 +28,20 @@ public:
     void file_transfer(ui::Ui& ui);
 
     image::ProgramState& state() { return state_; }
+    PelmorBrowserKeep& pelmor_keep() { return pelmor_keep_; }
 
 private:
     image::ProgramState& state_;
+    PelmorBrowserKeep pelmor_keep_;  // from one opening of the Pelmor browser to the next
 };
 
 // Handlers that other windows of the program provide.
 void on_read_from_selected(ui::Ui& ui, image::ProgramState& state);
 void on_write_to_selected(ui::Ui& ui, image::ProgramState& state);
 void on_create_image(ui::Ui& ui, image::ProgramState& state);
-void run_gemdos_browser(ui::Ui& ui, image::ProgramState& state);
-void run_pelmor_browser(ui::Ui& ui, image::ProgramState& state);
+// The browsers return the range they hand back to "Sectors from start:" and "Sector count:".
+PartitionHandoff run_gemdos_browser(ui::Ui& ui, image::ProgramState& state);
+PartitionHandoff run_pelmor_browser(ui::Ui& ui, image::ProgramState& state, PelmorBrowserKeep& keep);
 void run_pelmor_initializer(ui::Ui& ui, image::ProgramState& state);
 
 }  // namespace retrodisk::app

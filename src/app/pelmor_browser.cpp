@@ -65,7 +65,7 @@ void save_selection(ui::Ui& ui, PelmorBrowserSession& session) {
 // The current area's sector range goes to "Sectors from start:" and "Sector
 // count:" once the browser has closed.
 void hand_over_area(PelmorBrowserSession& session) {
-    auto& handoff = session.state.partition_handoff;
+    auto& handoff = session.handoff;
     handoff.set = true;
     handoff.first_sector =
         static_cast<std::uint32_t>(pelmor::area_first_sector(session.area_table, session.state, session.current_area()));
@@ -137,18 +137,21 @@ void show_area_space(ui::Window& window, const PelmorBrowserSession& session) {
     window.set_text(ids::space_line, pelmor::space_line(pelmor::area_space(session.catalogue.header(), session.state)));
 }
 
-void run_pelmor_browser(ui::Ui& ui, image::ProgramState& state) {
-    PelmorBrowserSession session(state);
+PartitionHandoff run_pelmor_browser(ui::Ui& ui, image::ProgramState& state, PelmorBrowserKeep& keep) {
+    PelmorBrowserSession session(state, keep);
     pelmor::OpenedDisk opened = pelmor::open_pelmor_disk(state, platform::Access::read_write);
     switch (opened.error) {
-        case pelmor::OpenedDisk::Error::cannot_open: show_message(ui, image::access_denied_message()); return;
-        case pelmor::OpenedDisk::Error::table_unreadable: show_message(ui, pelmor::area_table_unread_message()); return;
+        case pelmor::OpenedDisk::Error::cannot_open: show_message(ui, image::access_denied_message()); return {};
+        case pelmor::OpenedDisk::Error::table_unreadable:
+            show_message(ui, pelmor::area_table_unread_message());
+            return {};
         case pelmor::OpenedDisk::Error::none: break;
     }
     session.medium = std::move(opened.medium);
     session.area_table = opened.table;
     PelmorBrowser browser(session);
     ui.dialogs.run_modal(ui::DialogTemplate::pelmor_browser, browser);
+    return session.handoff;
 }
 
 }  // namespace retrodisk::app

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/partition_handoff.h"
+#include "app/pelmor_browser_keep.h"
 #include "image/medium.h"
 #include "image/program_state.h"
 #include "pelmor/pelmor_disk.h"
@@ -24,21 +26,25 @@ struct SelectedFile {
 constexpr std::size_t max_selection = 32;
 
 struct PelmorBrowserSession {
-    explicit PelmorBrowserSession(image::ProgramState& program) : state(program) {}
-    image::ProgramState& state;                 // geometry, sector_factor, handoffs
+    PelmorBrowserSession(image::ProgramState& program, PelmorBrowserKeep& kept) : state(program), kept_(kept) {}
+    image::ProgramState& state;                 // geometry, sector_factor, geometry_guessed
     std::unique_ptr<image::Medium> medium;      // open while the dialog is open
     pelmor::AreaTable area_table;               // medium sector 0
     pelmor::Catalogue catalogue;                // the catalogue last read
     std::vector<SelectedFile> selection;        // up to 32 files, in the order picked
     bool clear_pending = false;                 // the next pick empties the selection first
+    PartitionHandoff handoff;                   // the current area, when "Sect." handed it over
 
     // Kept between openings: current_area, the stems and the counters.
-    image::PelmorBrowserKeep& keep() { return state.pelmor_browser; }
-    int current_area() const { return state.pelmor_browser.current_area; }
+    PelmorBrowserKeep& keep() { return kept_; }
+    int current_area() const { return kept_.current_area; }
 
     // The medium, state and area table as the access operations take them
     // (only while the medium is open).
     pelmor::Disk disk() { return {*medium, state, area_table}; }
+
+private:
+    PelmorBrowserKeep& kept_;
 };
 
 // Fills the catalogue list 102 from current_area (reading it first), then the

@@ -7,7 +7,7 @@
 #include "image/medium_texts.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_medium.h"
-#include "pelmor/pelmor_texts.h"
+#include "pelmor/perform_init.h"
 
 namespace retrodisk::app {
 
@@ -42,7 +42,7 @@ bool PelmorInitializer::command(ui::Ui& ui, int id, int code) {
         case data_at_label: apply_data_at(w); return false;
         case big_sectors: toggle_big_sectors(w); return false;
         case perform:
-            return app::perform_init(ui.prompts, ui.activity, state_, layout_) == InitOutcome::cannot_open;
+            return pelmor::perform_init(ui.prompts, ui.activity, state_, layout_) == InitOutcome::cannot_open;
         case exit:
         case cancel: return true;
         default: return false;
@@ -101,41 +101,6 @@ void PelmorInitializer::toggle_big_sectors(ui::Window& w) {
     show_capacity(w);
     fill_rows(w);
     show_totals(w);
-}
-
-InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::ProgramState& state,
-                         const pelmor::AreaLayout& layout) {
-    const pelmor::InitCheck check = pelmor::check_init_layout(layout);
-    if (check.refusal != pelmor::InitCheck::Refusal::none) {
-        prompts.message_box(pelmor::init_refused_message(layout, check));
-        return InitOutcome::refused;
-    }
-    if (prompts.message_box(pelmor::init_question()) != ui::Answer::ok)
-        return InitOutcome::cancelled;
-    if (image::probably_pc_disk(state) &&
-        prompts.message_box(image::probably_pc_disk_question()) !=
-            ui::Answer::ok)
-        return InitOutcome::cancelled;
-
-    auto medium = image::open_selected_medium(state, platform::Access::read_write, pelmor::pelmor_layout(state));
-    if (!medium) {
-        prompts.message_box(image::access_denied_message());
-        return InitOutcome::cannot_open;
-    }
-    if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);
-    return write_layout(prompts, activity, *medium, layout);
-}
-
-InitOutcome write_layout(ui::Prompts& prompts, ui::Activity& activity, image::Medium& medium,
-                         const pelmor::AreaLayout& layout) {
-    activity.wait_cursor();
-    const pelmor::InitResult result = pelmor::write_new_disk(medium, layout);
-    activity.arrow_cursor();
-    if (!result.ok) {
-        prompts.message_box(pelmor::init_failed_message(result));
-        return InitOutcome::write_failed;
-    }
-    return InitOutcome::written;
 }
 
 void run_pelmor_initializer(ui::Ui& ui, image::ProgramState& state) {

@@ -7,6 +7,7 @@
 #include "image/medium.h"
 #include "image/program_state.h"
 #include "pelmor/area_layout.h"
+#include "pelmor/perform_init.h"
 #include "ui/dialog.h"
 
 namespace retrodisk::app {
@@ -33,21 +34,9 @@ private:
     std::optional<int> selected_area_;
 };
 
-enum class InitOutcome {
-    written,
-    cancelled,     // a question was answered with Cancel
-    refused,       // the layout does not fit; nothing was written
-    cannot_open,   // "Access to drive denied": the dialog closes
-    write_failed,  // the disk is now incomplete
-};
-
-// "Perform Init": the questions, the checks, opening the selected medium and
-// writing the layout. Shows every message itself.
-InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::ProgramState& state,
-                         const pelmor::AreaLayout& layout);
-// Its last step on the opened medium: writes the layout, or says that the disk
-// is now incomplete.
-InitOutcome write_layout(ui::Prompts& prompts, ui::Activity& activity, image::Medium& medium,
-                         const pelmor::AreaLayout& layout);
+// "Perform Init" and its outcome, also for the tests that drive the dialog.
+using pelmor::InitOutcome;
+using pelmor::perform_init;
+using pelmor::write_layout;
 
 }  // namespace retrodisk::app

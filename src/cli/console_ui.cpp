@@ -32,12 +32,7 @@ ui::Answer ConsolePrompts::message_box(const ui::Message& message) {
     return ui::Answer::cancel;
 }
 
-std::vector<std::string> ConsolePrompts::choose_files(const ui::FileDialog&) {
-    if (file_choices.empty()) return {};
-    auto c = file_choices.front();
-    file_choices.pop_front();
-    return c;
-}
+std::vector<std::string> ConsolePrompts::choose_files(const ui::FileDialog&) { return {}; }
 
 // Commands take their folders as arguments: no folder is ever picked here.
 std::optional<std::string> ConsolePrompts::choose_folder(const std::string&) { return std::nullopt; }

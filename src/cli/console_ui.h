@@ -2,7 +2,6 @@
 // questions answered by --yes or on a terminal, a progress bar, Ctrl-C as abort.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,13 @@ namespace retrodisk::cli {
 class ConsolePrompts final : public ui::Prompts {
 public:
     ui::Answer message_box(const ui::Message& message) override;
-    // File dialogs take the paths given on the command line, in order.
+    // No file or folder dialog opens on the command line: the commands take paths as arguments.
     std::vector<std::string> choose_files(const ui::FileDialog& dialog) override;
     std::optional<std::string> choose_folder(const std::string& title) override;
 
     bool yes = false;              // --yes answers every question with OK
     bool cancelled = false;        // a question was answered with Cancel
     bool reported_error = false;   // a message box was shown
-    std::deque<std::vector<std::string>> file_choices;
 };
 
 class ConsoleActivity final : public ui::Activity {

@@ -1,18 +1,15 @@
 // ls, get, put, mkdir
+#include <algorithm>
 #include <cctype>
 #include <iostream>
-#include <sstream>
 
-#include "app/gemdos_browser_ids.h"
 #include "cli/commands.h"
-#include "cli/gemdos_browser_run.h"
-#include "gemdos/directory.h"
+#include "cli/gemdos_disk_access.h"
+#include "gemdos/gemdos_texts.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::cli {
 namespace {
-
-namespace ids = app::gemdos_ids;
 
 struct FileOptions {
     MediumOptions medium;
@@ -35,53 +32,104 @@ void add_current_time(CLI::App* command, FileOptions& options) {
                       "Stamp files with the time of copying (check box \"Current time:\")");
 }
 
-// Failures the file side shows in its info lines are printed as the window shows them.
-void report_errors(BrowserRun& run, int& errors) {
-    run.browser.file_side().error_pause = [&run, &errors] {
+// "/" for the root, else "/GAMES/UTIL.DIR".
+std::string folder_text(const gemdos::Volume& volume) {
+    if (volume.current.depth == 0) return "/";
+    std::string path = gemdos::path_line(volume.current);
+    path.pop_back();
+    return path;
+}
+
+// The disk, the partition's volume and the directory that --dir names.
+struct OpenFolder {
+    gemdos::Disk disk;
+    gemdos::Volume volume;
+};
+
+std::optional<OpenFolder> open_folder(CommandContext& context, const FileOptions& options, const std::string& name) {
+    auto disk = open_gemdos_disk(context, options.medium, name);
+    if (!disk) return std::nullopt;
+    auto volume = open_gemdos_volume(context, *disk, options.partition, name);
+    if (!volume) return std::nullopt;
+    const gemdos::PathWalk walk = gemdos::enter_path(*volume, options.dir);
+    if (walk.result == gemdos::Move::done) return OpenFolder{std::move(*disk), std::move(*volume)};
+    const std::string where = folder_text(*volume);
+    switch (walk.result) {
+        case gemdos::Move::too_deep:
+            context.prompts.message_box(gemdos::folder_refused_message(gemdos::FolderRefusal::too_deep, walk.failed_name));
+            break;
+        case gemdos::Move::unreadable:
+            std::cerr << name << ": folder " << walk.failed_name << " in " << where << " cannot be read\n";
+            break;
+        default:
+            if (walk.not_found)
+                std::cerr << name << ": no folder " << walk.failed_name << " in " << where << '\n';
+            else
+                std::cerr << name << ": " << walk.failed_name << " in " << where << " is no folder\n";
+            break;
+    }
+    context.exit_code = exit_failed;
+    return std::nullopt;
+}
+
+// The rows of the directory list, then the usage line.
+void print_listing(gemdos::Volume& volume, gemdos::ListingRule rule) {
+    for (const gemdos::Entry& e : gemdos::directory_entries(volume, rule))
+        std::cout << gemdos::row_text(volume.current.entry(e.offset)) << '\n';
+    gemdos::count_usage(volume.fat);
+    std::cout << gemdos::usage_line(volume.fat) << '\n';
+}
+
+// How the directory list shows a directory just opened or entered.
+gemdos::ListingRule opened_rule(const gemdos::Volume& volume) {
+    return volume.current.depth == 0 ? gemdos::ListingRule::root : gemdos::ListingRule::directory;
+}
+
+// Failures of an extract on the console: what the window shows in its info lines
+// goes to standard output, its message boxes to standard error.
+class ExtractConsole final : public gemdos::ExtractReport {
+public:
+    explicit ExtractConsole(CommandContext& context) : context_(context) {}
+    void entry_started(const std::string& name) override { name_ = name; }
+    void open_failed(const std::string& name) override {
+        context_.prompts.message_box(gemdos::extract_open_failed_message(name));
+    }
+    void entry_failed() override {
         ++errors;
-        std::cout << run.window.text(ids::info_line) << '\n' << run.window.text(ids::info_line2) << '\n';
-    };
-}
-
-// Opens the browser on MEDIUM, picks the partition and walks down --dir.
-std::unique_ptr<BrowserRun> open_folder(CommandContext& context, const FileOptions& options, const std::string& name) {
-    auto run = open_gemdos_browser(context, options.medium, name);
-    if (!run || !choose_partition(context, *run, options.partition, name)) return nullptr;
-    auto& side = run->browser.file_side();
-    if (!side.volume_open()) {
-        context.exit_code = exit_failed;
-        return nullptr;
+        std::cout << name_ << '\n' << gemdos::entry_failed_line << '\n';
     }
-    std::stringstream path(options.dir);
-    for (std::string folder; std::getline(path, folder, '/');) {
-        if (folder.empty()) continue;
-        const int row = side.find_row(folder);
-        const int depth = side.current_directory().depth;
-        if (row >= 0) {
-            run->window.list_set_current(ids::file_list, row);
-            run->browser.command(run->ui, ids::open_dir, 0);
-        }
-        if (side.current_directory().depth == depth) {
-            std::cerr << name << ": no folder " << folder << " in " << options.dir << " that can be read\n";
-            context.exit_code = exit_failed;
-            return nullptr;
-        }
+    void folder_refused(const std::string& name, gemdos::FolderRefusal why) override {
+        context_.prompts.message_box(gemdos::folder_refused_message(why, name));
     }
-    return run;
-}
+    void folder_shown(const std::string&, bool) override {}
+    void folder_row(const std::string&) override {}
+    void walk_finished() override {}
+    int errors = 0;
 
-void print_listing(BrowserRun& run) {
-    for (const auto& row : run.window.rows(ids::file_list)) std::cout << row << '\n';
-    std::cout << run.window.text(ids::usage_line) << '\n';
-}
+private:
+    CommandContext& context_;
+    std::string name_;
+};
+
+class AddConsole final : public gemdos::AddReport {
+public:
+    explicit AddConsole(CommandContext& context) : context_(context) {}
+    void file_started(const std::string&) override {}
+    void refused(gemdos::AddResult why, const gemdos::PcSource& source) override {
+        context_.prompts.message_box(gemdos::add_message(why, source.caption, ui::Icon::warning));
+    }
+
+private:
+    CommandContext& context_;
+};
 
 }  // namespace
 
 void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     static FileOptions ls_options;
     file_command(app, "ls", "List a folder of a GemDos/FAT16 partition", ls_options)->callback([&context] {
-        auto run = open_folder(context, ls_options, "ls");
-        if (run) print_listing(*run);
+        auto folder = open_folder(context, ls_options, "ls");
+        if (folder) print_listing(folder->volume, opened_rule(folder->volume));
     });
 
     static FileOptions get_options;
@@ -92,29 +140,34 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     get->add_option("--to", get_to, "PC folder that receives the copies")->required();
     add_current_time(get, get_options);
     get->callback([&context] {
-        auto run = open_folder(context, get_options, "get");
-        if (!run) return;
-        auto& side = run->browser.file_side();
+        auto folder = open_folder(context, get_options, "get");
+        if (!folder) return;
+        std::vector<gemdos::Entry> entries;
         for (const auto& name : get_names) {
-            const int row = side.find_row(name);
-            if (row < 0) {
-                std::cerr << "get: no file or folder " << name << '\n';
+            std::optional<gemdos::Entry> entry = gemdos::find_entry(folder->volume, name);
+            if (!entry) {
+                std::cerr << "get: no file or folder " << name << " in " << folder_text(folder->volume) << '\n';
                 context.exit_code = exit_failed;
                 return;
             }
-            run->window.list_select_range(ids::file_list, row, row, true);
+            const bool named_twice = std::any_of(entries.begin(), entries.end(),
+                                                 [&](const gemdos::Entry& e) { return e.offset == entry->offset; });
+            if (!named_twice) entries.push_back(*entry);
         }
-        if (!platform::PcFolder::open(get_to)) {
+        platform::PcFolder destination = platform::PcFolder::open(get_to);
+        if (!destination) {
             std::cerr << "get: cannot open folder " << get_to << '\n';
             context.exit_code = exit_failed;
             return;
         }
-        side.destination = get_to;
-        run->window.set_checked(ids::current_time, get_options.current_time);
-        int errors = 0;
-        report_errors(*run, errors);
-        run->browser.command(run->ui, ids::extract, 0);
-        context.finish(errors == 0 && !context.prompts.reported_error);
+        gemdos::ExtractOptions options;
+        options.use_entry_time = !get_options.current_time;
+        ExtractConsole report(context);
+        context.activity.wait_cursor();
+        const gemdos::ExtractEnd end = gemdos::extract_to_folder(folder->volume, entries, destination, options, report);
+        context.activity.arrow_cursor();
+        if (end == gemdos::ExtractEnd::folder_unreadable) std::cerr << "get: a folder could not be read\n";
+        context.finish(end == gemdos::ExtractEnd::finished && report.errors == 0 && !context.prompts.reported_error);
     });
 
     static FileOptions put_options;
@@ -123,12 +176,18 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     put->add_option("FILE", put_files, "PC files, added in this order")->required();
     add_current_time(put, put_options);
     put->callback([&context] {
-        auto run = open_folder(context, put_options, "put");
-        if (!run) return;
-        context.prompts.file_choices.push_back(put_files);
-        run->window.set_checked(ids::current_time, put_options.current_time);
-        run->browser.command(run->ui, ids::add_files, 0);
-        print_listing(*run);
+        auto folder = open_folder(context, put_options, "put");
+        if (!folder) return;
+        gemdos::AddOptions options;
+        options.use_file_time = !put_options.current_time;
+        options.now = platform::current_time_utc();
+        AddConsole report(context);
+        context.activity.wait_cursor();
+        if (gemdos::add_pc_files(folder->volume, gemdos::pc_sources(put_files), options, report) !=
+            gemdos::AddResult::done)
+            context.prompts.message_box(gemdos::add_message(gemdos::AddResult::write_failed, "", ui::Icon::warning));
+        context.activity.arrow_cursor();
+        print_listing(folder->volume, gemdos::ListingRule::relist);
         context.finish(!context.prompts.reported_error);
     });
 
@@ -137,13 +196,15 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     auto* mkdir = file_command(app, "mkdir", "Create a folder in a folder of the partition", mkdir_options);
     mkdir->add_option("NAME", mkdir_name, "Folder name (8.3; typed as the upper-case field takes it)")->required();
     mkdir->callback([&context] {
-        auto run = open_folder(context, mkdir_options, "mkdir");
-        if (!run) return;
-        std::string text = mkdir_name;
+        auto folder = open_folder(context, mkdir_options, "mkdir");
+        if (!folder) return;
+        std::string text = mkdir_name.substr(0, gemdos::folder_name_limit);
         for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        run->window.set_text(ids::folder_name, text);
-        run->browser.command(run->ui, ids::new_folder, 0);
-        print_listing(*run);
+        const gemdos::AddResult result = gemdos::make_folder(folder->volume, text, platform::current_time_utc());
+        if (result != gemdos::AddResult::done)
+            context.prompts.message_box(gemdos::add_message(result, "", ui::Icon::error));
+        const bool changed = result == gemdos::AddResult::done || result == gemdos::AddResult::write_failed;
+        print_listing(folder->volume, changed ? gemdos::ListingRule::relist : opened_rule(folder->volume));
         context.finish(!context.prompts.reported_error);
     });
 }

@@ -29,11 +29,10 @@ void register_import(CLI::App& pelmor, CommandContext& context) {
     command->callback([&context] {
         pelmor::OpenedDisk disk = open_disk(context, options, "pelmor import", platform::Access::read_write);
         if (!opened(disk)) return;
-        auto& keep = context.state.pelmor_browser;
-        keep.headerless_stem = headerless_stem.substr(0, 2);
-        keep.rename_stem = rename_stem.substr(0, 2);
-        pelmor::ImportNaming naming{keep.headerless_stem, keep.rename_stem, keep.headerless_counter,
-                                    keep.rename_counter};
+        std::uint8_t headerless_counter = 0;
+        std::uint8_t rename_counter = 0;
+        pelmor::ImportNaming naming{headerless_stem.substr(0, 2), rename_stem.substr(0, 2), headerless_counter,
+                                    rename_counter};
         pelmor::ImportEvents events{
             [](const std::string&) {},
             [&context](const pelmor::MessageText& message) { show_message(context, message); },

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/pelmor_initializer.h"
 #include "cli/commands.h"
 #include "pelmor/area_layout.h"
+#include "pelmor/perform_init.h"
 
 namespace retrodisk::cli {
 namespace {
@@ -118,8 +118,8 @@ void register_pelmor_init_commands(CLI::App& pelmor, CommandContext& context) {
         const pelmor::AreaLayout layout = layout_from_options(state, init_options);
         print_layout(layout);
         context.prompts.yes = init_options.yes;
-        const auto outcome = app::perform_init(context.prompts, context.activity, state, layout);
-        context.finish(outcome == app::InitOutcome::written);
+        const auto outcome = pelmor::perform_init(context.prompts, context.activity, state, layout);
+        context.finish(outcome == pelmor::InitOutcome::written);
     });
 }
 

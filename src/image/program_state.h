@@ -45,21 +45,6 @@ struct Geometry {
     }
 };
 
-struct PartitionHandoff {
-    bool set = false;
-    std::uint32_t first_sector = 0;
-    std::uint32_t sector_count = 0;
-};
-
-// What the Pelmor browser keeps from one opening to the next.
-struct PelmorBrowserKeep {
-    std::int32_t current_area = 0;      // the area last picked
-    std::string headerless_stem = "hl";  // edit 114
-    std::string rename_stem = "re";      // edit 115
-    std::uint8_t headerless_counter = 0;  // names of headerless tape blocks
-    std::uint8_t rename_counter = 0;      // names of renamed tape blocks
-};
-
 struct ProgramState {
     std::int32_t drive_number = no_medium;
     std::string medium_path;                 // image file (or the drive last opened for writing)
@@ -80,10 +65,8 @@ struct ProgramState {
     std::array<std::string, platform::drive_count> drive_product_id{};
 
     // Handed back by the browsers and the initializer
-    PartitionHandoff partition_handoff;
     bool geometry_guessed = false;
     std::int32_t sector_factor = 1;
-    PelmorBrowserKeep pelmor_browser;
 
     Geometry geometry() const { return {sectors_per_track, heads, cylinders}; }
     void set_geometry(const Geometry& g) {

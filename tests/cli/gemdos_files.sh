@@ -4,7 +4,7 @@
 # and an Atari table, and a byte-swapped copy; checked with mtools and fsck.fat.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
-for tool in mkfs.fat fsck.fat mcopy mdir sfdisk python3; do
+for tool in mkfs.fat fsck.fat mcopy mdir mmd sfdisk python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 export TZ=UTC MTOOLS_SKIP_CHECK=1
@@ -137,6 +137,36 @@ import struct
 with open('$img', 'r+b') as f:
     f.seek(0x1C6); f.write(b'\x01BGM' + struct.pack('>II', 8, 131072))"
 check_volume atari-part "$img" "$img@@4096" 2048 2 swap
+
+# Names are found by their stored 8.3 names only: a folder named like the volume
+# label, and a file whose long name (VFAT entries, attribute 0x0F) mtools wrote.
+img="$work/label.img"
+mkfs.fat -F 16 -n GAMES -C "$img" 16384 >/dev/null 2>&1
+mmd -i "$img" ::GAMES
+mcopy -i "$img" "$src/README.TXT" ::GAMES/INSIDE.TXT
+echo long > "$work/Long File Name.txt"
+mcopy -i "$img" "$work/Long File Name.txt" ::
+expect_eq "label-named folder: ls --dir" "INSIDE  .TXT  5000" "$("$CLI" ls "$img" --partition 0 --dir GAMES | head -n 1)"
+mkdir -p "$work/label.get"
+"$CLI" get "$img" --partition 0 GAMES --to "$work/label.get"
+expect_eq "label-named folder: get status" 0 $?
+cmp -s "$work/label.get/GAMES/INSIDE.TXT" "$src/README.TXT"
+expect_eq "label-named folder: get copies its file" 0 $?
+"$CLI" mkdir "$img" --partition 0 --dir games SUB >/dev/null
+expect_contains "label-named folder: mkdir inside" "SUB" "$(mdir -b -i "$img" ::GAMES)"
+"$CLI" get "$img" --partition 0 LONGFI~1.TXT --to "$work/label.get"
+expect_eq "stored name of a long-named file" "long" "$(cat "$work/label.get/LONGFI~1.TXT")"
+for name in "Long File Name.txt" NOPE; do
+  err=$("$CLI" get "$img" --partition 0 "$name" --to "$work/label.get" 2>&1 >/dev/null)
+  expect_eq "get $name: refused" "1 get: no file or folder $name in /" "$? $err"
+done
+err=$("$CLI" get "$img" --partition 0 --dir GAMES NOPE --to "$work/label.get" 2>&1 >/dev/null)
+expect_eq "get in a folder names the folder" "1 get: no file or folder NOPE in /GAMES" "$? $err"
+err=$("$CLI" ls "$img" --partition 0 --dir GAMES/NOPE 2>&1 >/dev/null)
+expect_eq "ls --dir names the missing folder" "1 ls: no folder NOPE in /GAMES" "$? $err"
+err=$("$CLI" put "$img" --partition 0 --dir NOPE "$pc/tiny.tos" 2>&1 >/dev/null)
+expect_eq "put --dir names the missing folder" "1 put: no folder NOPE in /" "$? $err"
+expect_eq "label folder still checks clean" "" "$(fsck_findings "$img")"
 
 # Refusals on the command line.
 img="$work/sf_512_4.img"

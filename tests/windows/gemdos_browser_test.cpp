@@ -107,7 +107,7 @@ TEST_F(GemdosBrowserTest, SeekShowsRowsAndProgressAndTheRowsAreNoDirectory) {
         pick(b, u, 0);
         b.command(u, ids::seek, 0);
         EXPECT_EQ(std::vector<std::string>{"64  0 MB"}, rows(ids::file_list));
-        EXPECT_EQ(64u, b.session().seek_results[0].start);
+        EXPECT_EQ(64u, b.session().disk.seek_results[0].start);
         // The scan read nothing after the partition: 50 x 64 / 164 marks.
         std::string progress = dialog().text(ids::path_line);
         EXPECT_EQ(std::string(19, ':'), progress);
@@ -174,7 +174,7 @@ TEST_F(GemdosBrowserTest, FailedWritesOfSectorZeroAreReported) {
     test::write_file(temp.file("saved.img"), std::vector<std::uint8_t>(512, 0));
     run([&](GemdosBrowser& b, ui::Ui& u) {
         b.command(u, ids::seek, 0);
-        b.session().medium = test::make_faulty_medium(test::read_file(image_path), {.write_fails_at = 0}).medium;
+        b.session().disk.medium = test::make_faulty_medium(test::read_file(image_path), {.write_fails_at = 0}).medium;
         ui.prompts.file_choices.push_back({temp.file("backup.img")});
         b.command(u, ids::write_pt, 0);
         ui.prompts.file_choices.push_back({temp.file("saved.img")});
@@ -197,9 +197,10 @@ TEST_F(GemdosBrowserTest, PartitionExtractHandsTheRangeToTheMainWindow) {
 
     // No row chosen: the label does nothing.
     ui.dialogs.script = [&](ui::DialogTemplate, ui::DialogController& c, ui::Ui& u) { c.command(u, ids::partitions_label, 0); };
+    const std::string start_before = ui.window.text(main_ids::start_sector);
     main.file_transfer(ui.ui);
     EXPECT_TRUE(ui.prompts.file_dialogs.empty());
-    EXPECT_FALSE(state.partition_handoff.set);
+    EXPECT_EQ(start_before, ui.window.text(main_ids::start_sector));
 
     // A row chosen and the save dialog cancelled: the range still reaches the Main window.
     ui.dialogs.script = [&](ui::DialogTemplate, ui::DialogController& c, ui::Ui& u) {

@@ -31,8 +31,8 @@ FatImage sample_volume() {
 
 struct Browser {
     explicit Browser(const FatImage& image) : session(state) {
-        session.medium = image.medium();
-        session.partitions = {{0, image.l.total}};
+        session.disk.medium = image.medium();
+        session.disk.partitions = {{{0, image.l.total}}};
         side.error_pause = [this] { ++pauses; };
         side.destination = temp.path().string();
     }

@@ -56,7 +56,7 @@ protected:
             EXPECT_EQ(ui::DialogTemplate::pelmor_browser, which);
             script(c, ui);
         };
-        run_pelmor_browser(ui_.ui, state_);
+        run_pelmor_browser(ui_.ui, state_, keep_);
     }
 
     static void pick(ui::DialogController& c, ui::Ui& ui, int list, int row) {
@@ -69,11 +69,12 @@ protected:
     test::TempDir dir_;
     test::PelmorFixture disk_;
     image::ProgramState state_;
+    PelmorBrowserKeep keep_;
     ui::MemoryUi ui_;
 };
 
 TEST_F(PelmorBrowserTest, OpeningListsTheAreasAndTheStems) {
-    state_.pelmor_browser.headerless_stem = "xy";
+    keep_.headerless_stem = "xy";
     browse([](ui::DialogController&, ui::Ui&) {});
     auto rows = dialog().rows(ids::area_list);
     ASSERT_EQ(36u, rows.size());
@@ -89,7 +90,7 @@ TEST_F(PelmorBrowserTest, OpeningListsTheAreasAndTheStems) {
 
 TEST_F(PelmorBrowserTest, AMediumThatCannotBeOpenedIsReported) {
     state_.medium_path = dir_.file("missing.img");
-    run_pelmor_browser(ui_.ui, state_);
+    run_pelmor_browser(ui_.ui, state_, keep_);
     ASSERT_EQ(1u, ui_.prompts.messages.size());
     EXPECT_EQ((ui::Message{"Access to drive denied", "Admin ?", ui::Icon::warning, ui::Buttons::ok}),
               ui_.prompts.messages[0]);
@@ -105,13 +106,13 @@ TEST_F(PelmorBrowserTest, PickingAnAreaListsItsCatalogueAndSpace) {
                   dialog().rows(ids::catalogue_list));
         // units 2..20 used after the catalogue's 2 sectors, 179 free; 512-byte units
         EXPECT_EQ("Used: 9 KB, Free: 89 KB", dialog().text(ids::space_line));
-        EXPECT_EQ(1, state_.pelmor_browser.current_area);
+        EXPECT_EQ(1, keep_.current_area);
 
         pick(c, ui, ids::area_list, 0);
         EXPECT_TRUE(dialog().rows(ids::catalogue_list).empty());
         EXPECT_EQ("Used: 0 KB, Free: 29 KB", dialog().text(ids::space_line));
         pick(c, ui, ids::area_list, 3);  // an empty row picks nothing
-        EXPECT_EQ(0, state_.pelmor_browser.current_area);
+        EXPECT_EQ(0, keep_.current_area);
     });
     EXPECT_TRUE(ui_.prompts.messages.empty());
 }

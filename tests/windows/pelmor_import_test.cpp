@@ -46,7 +46,7 @@ protected:
 
     void browse(const std::function<void(ui::DialogController&, ui::Ui&)>& script) {
         ui_.dialogs.script = [&](ui::DialogTemplate, ui::DialogController& c, ui::Ui& ui) { script(c, ui); };
-        run_pelmor_browser(ui_.ui, state_);
+        run_pelmor_browser(ui_.ui, state_, keep_);
     }
 
     static void pick(ui::DialogController& c, ui::Ui& ui, int list, int row) {
@@ -65,6 +65,7 @@ protected:
     test::TempDir dir_;
     test::PelmorFixture disk_;
     image::ProgramState state_;
+    PelmorBrowserKeep keep_;
     ui::MemoryUi ui_;
 };
 
@@ -103,10 +104,10 @@ TEST_F(PelmorImportTest, ImportsEveryChosenFileAndListsTheStoredNames) {
     EXPECT_EQ((ui::Message{"Incorrect SCR file!", "File format error", ui::Icon::warning, ui::Buttons::ok}),
               ui_.prompts.messages[1]);
     // The stems and counters outlive the dialog
-    EXPECT_EQ("xy", state_.pelmor_browser.headerless_stem);
-    EXPECT_EQ("", state_.pelmor_browser.rename_stem);
-    EXPECT_EQ(1, state_.pelmor_browser.headerless_counter);
-    EXPECT_EQ(1, state_.pelmor_browser.rename_counter);
+    EXPECT_EQ("xy", keep_.headerless_stem);
+    EXPECT_EQ("", keep_.rename_stem);
+    EXPECT_EQ(1, keep_.headerless_counter);
+    EXPECT_EQ(1, keep_.rename_counter);
 
     // A later opening shows them and counts on
     ui_.prompts.file_choices.push_back({pc_file("game.tap", test::tape_block(0xFF, Bytes(20, 2)))});

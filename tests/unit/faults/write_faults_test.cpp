@@ -1,5 +1,6 @@
 // Every operation that writes a medium or a PC file, run against each fault: a
-// read or write that fails or falls short at a chosen place, and a full disk.
+// read or write that fails or falls short at a chosen place, a full disk, and a
+// medium that cannot store at the end what it took.
 // Each must stop, say that it failed, and never write a FAT, catalogue or table
 // built from data it did not read.
 #include <gtest/gtest.h>
@@ -10,8 +11,10 @@
 #include <optional>
 
 #include "gemdos/add.h"
+#include "gemdos/disk.h"
 #include "gemdos/extract.h"
 #include "gemdos/partition_repair.h"
+#include "gemdos/volume.h"
 #include "pelmor/area_layout.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_erase.h"
@@ -61,6 +64,7 @@ const GemdosCase gemdos_cases[] = {
     {FaultKind::write_fails, root_dir, "root directory", true},
     {FaultKind::write_short, fat2 + 4, "second FAT", true},
     {FaultKind::disk_full, 700, "after 700 bytes", true},
+    {FaultKind::flush_fails, 0, "the final store", true},
 };
 
 // The FAT as it lies on the medium, both copies.
@@ -77,37 +81,41 @@ TEST(WriteFaults, AddFilesAndNewFolder) {
         for (const GemdosCase& c : gemdos_cases) {
             SCOPED_TRACE(std::string(folder ? "New folder, " : "Add files, ") + fault_name(c.kind) + " at " + c.where);
             auto m = make_faulty_medium(image.bytes, fault_at(c.kind, c.at));
-            gemdos::FatVolume volume;
-            gemdos::Directory dir;
-            const bool opened = gemdos::open_volume(*m.medium, 0, volume) == gemdos::VolumeError::none &&
-                                gemdos::load_root_directory(volume, dir);
-            ASSERT_EQ(c.opens, opened);
-            if (!opened) {
-                EXPECT_TRUE(m.storage->writes.empty());  // nothing written from a FAT or root not read
+            FaultyStorage& storage = *m.storage;
+            gemdos::Disk disk;
+            disk.medium = std::move(m.medium);
+            disk.partitions = {{{0, 200}}};
+            gemdos::VolumeOpen opened = gemdos::open_partition_volume(disk, 0);
+            ASSERT_EQ(c.opens, opened.volume.has_value());
+            if (!opened.volume) {
+                EXPECT_TRUE(storage.writes.empty());  // nothing written from a FAT or root not read
                 continue;
             }
+            gemdos::Volume& volume = *opened.volume;
             bool reported_failure = false;
             if (folder) {
-                reported_failure = gemdos::new_folder(volume, dir, "NEWDIR", 946684800) != gemdos::AddResult::done;
+                reported_failure = gemdos::make_folder(volume, "NEWDIR", 946684800) != gemdos::AddResult::done;
             } else {
                 NullAddReport report;
-                const bool fats_written = gemdos::add_files(volume, dir, {{temp.file("data.bin"), "data.bin"}},
-                                                            gemdos::AddOptions{false, 946684800}, report);
-                reported_failure = !fats_written || !report.refusals.empty();
+                const gemdos::AddResult result =
+                    gemdos::add_pc_files(volume, {{temp.file("data.bin"), "data.bin"}},
+                                         gemdos::AddOptions{false, 946684800}, report);
+                reported_failure = result != gemdos::AddResult::done || !report.refusals.empty();
                 for (auto r : report.refusals) EXPECT_EQ(gemdos::AddResult::write_failed, r);
             }
             EXPECT_TRUE(reported_failure);
+            EXPECT_EQ(1, storage.flushes);  // what did reach the medium is stored, also after a failure
             // An entry that reached the root must not point at clusters the FAT on
             // the medium leaves free, unless the FAT write itself is what failed.
-            const auto fats = fats_of(m.storage->bytes());
-            const std::uint8_t* new_entry = m.storage->bytes().data() + root_dir + 32;
+            const auto fats = fats_of(storage.bytes());
+            const std::uint8_t* new_entry = storage.bytes().data() + root_dir + 32;
             const bool entry_written = new_entry[0] != 0;
             if (!entry_written) {
                 EXPECT_EQ(original_fats.first, fats.first);
                 EXPECT_EQ(original_fats.second, fats.second);
             }
             if (c.kind == FaultKind::write_fails && c.at == cluster3) {
-                EXPECT_FALSE(m.storage->wrote_within(root_dir, root_dir + 4 * 512));
+                EXPECT_FALSE(storage.wrote_within(root_dir, root_dir + 4 * 512));
             }
         }
     }
@@ -343,6 +351,33 @@ TEST(WriteFaults, PartitionTableFromFile) {
         // Nothing goes to sector 0 from a file that was not read whole.
         if (c.expected == Status::file_unread) {
             EXPECT_TRUE(m.storage->writes.empty());
+        }
+    }
+}
+
+// --- Write PT and PT from file through the disk: a sector 0 the medium cannot store --
+
+TEST(WriteFaults, TableWritesReportAFailedStore) {
+    TempDir temp;
+    std::vector<std::uint8_t> bytes(64 * 512);
+    write_file(temp.file("saved.img"), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 512));
+    for (const bool flush_fails : {false, true}) {
+        for (const bool from_file : {false, true}) {
+            SCOPED_TRACE(std::string(from_file ? "PT from file" : "Write PT") + (flush_fails ? ", flush fails" : ""));
+            auto m = make_faulty_medium(bytes, Faults{.flush_fails = flush_fails});
+            FaultyStorage& storage = *m.storage;
+            gemdos::Disk disk;
+            disk.medium = std::move(m.medium);
+            disk.seek_results[0] = {10, 1000, false};
+            bool written = false;
+            if (from_file) {
+                written = gemdos::restore_table(disk, temp.file("saved.img")) == gemdos::TableRestore::written;
+            } else {
+                const std::string backup = temp.file(flush_fails ? "backup1.img" : "backup2.img");
+                written = gemdos::write_table(disk, backup) == gemdos::TableWrite::written;
+            }
+            EXPECT_EQ(!flush_fails, written);
+            EXPECT_EQ(1, storage.flushes);
         }
     }
 }

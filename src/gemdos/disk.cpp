@@ -1,0 +1,95 @@
+#include "gemdos/disk.h"
+
+#include "gemdos/browser_medium.h"
+#include "gemdos/partition_extract.h"
+#include "image/storage.h"
+
+namespace retrodisk::gemdos {
+namespace {
+
+void list(Disk& disk, bool atari_only) {
+    disk.partitions = list_partitions(disk.root, *disk.medium, {disk.medium_type, disk.medium_swapped, atari_only});
+}
+
+}  // namespace
+
+std::optional<Disk> open_disk(const image::ProgramState& state) {
+    Disk disk;
+    disk.medium = open_browser_medium(state);
+    if (!disk.medium) return std::nullopt;
+    disk.medium_type = state.medium_type;
+    disk.medium_swapped = state.medium_swapped;
+    disk.medium_sectors = state.medium_sectors;
+    return disk;
+}
+
+bool read_partition_list(Disk& disk) {
+    disk.root = {};
+    disk.partitions.clear();
+    if (!read_root_sector(*disk.medium, disk.root)) return false;
+    list(disk, false);
+    return true;
+}
+
+SeekOutcome seek(Disk& disk, std::uint32_t sector_count, const SeekWatch& watch) {
+    disk.seek_results = {};
+    SeekOutcome outcome = seek_partitions(*disk.medium, sector_count, watch);
+    disk.seek_results = seek_results(outcome);
+    return outcome;
+}
+
+TableWrite write_table(Disk& disk, const std::string& backup_path) {
+    // Created empty, then reopened so that what is written can be read back.
+    std::unique_ptr<image::Storage> backup = image::create_storage(backup_path);
+    if (backup) backup = image::open_storage(backup_path, platform::Access::read_write);
+    if (!backup) return TableWrite::backup_unopened;
+    RootWrite written = write_partition_table(*disk.medium, disk.root, disk.medium_swapped, disk.seek_results, *backup);
+    backup.reset();
+    if (written == RootWrite::backup_failed) return TableWrite::backup_failed;
+    if (written == RootWrite::write_failed || !disk.medium->flush()) return TableWrite::write_failed;
+    disk.medium_type = image::medium_atari;
+    list(disk, true);
+    return written == RootWrite::written ? TableWrite::written : TableWrite::nothing_to_write;
+}
+
+TableRestore restore_table(Disk& disk, const std::string& path) {
+    auto file = image::open_storage(path, platform::Access::read);
+    if (!file) return TableRestore::file_unopened;
+    RootRestore restored = restore_partition_table(*disk.medium, disk.root, disk.medium_swapped, *file);
+    file.reset();
+    if (restored.status == RootRestore::Status::file_unread) return TableRestore::file_unread;
+    if (!restored.written() || !disk.medium->flush()) return TableRestore::write_failed;
+    disk.medium_type = restored.classified.medium_type;
+    disk.medium_swapped = restored.classified.swapped;
+    image::SectorLayout layout = disk.medium->layout();
+    layout.swapped = disk.medium_swapped;
+    disk.medium->set_layout(layout);
+    list(disk, true);
+    return TableRestore::written;
+}
+
+PartitionCopy extract_partition_file(Disk& disk, int k, const std::string& path, bool swap_bytes) {
+    PartitionCopy copy;
+    if (!disk.has_partition(k)) {
+        copy.status = PartitionCopy::Status::no_partition;
+        return copy;
+    }
+    copy.partition = disk.partitions[static_cast<std::size_t>(k)].partition;
+    auto out = image::create_storage(path);
+    if (!out) {
+        copy.status = PartitionCopy::Status::file_unopened;
+        return copy;
+    }
+    ExtractOutcome outcome = extract_partition(*disk.medium, copy.partition, swap_bytes, *out);
+    switch (outcome.status) {
+        case ExtractOutcome::Status::done: break;
+        case ExtractOutcome::Status::read_failed:
+            copy.status = PartitionCopy::Status::read_failed;
+            copy.failed_sector = outcome.failed_sector;
+            break;
+        case ExtractOutcome::Status::write_failed: copy.status = PartitionCopy::Status::write_failed; break;
+    }
+    return copy;
+}
+
+}  // namespace retrodisk::gemdos

@@ -1,0 +1,50 @@
+#include "gemdos/gemdos_texts.h"
+
+namespace retrodisk::gemdos {
+namespace {
+
+ui::Message error_box(const std::string& text) { return {text, "Error", ui::Icon::warning, ui::Buttons::ok}; }
+
+}  // namespace
+
+ui::Message add_message(AddResult why, const std::string& path, ui::Icon icon) {
+    switch (why) {
+        case AddResult::empty_name: return {"Invalid filename!", "Enter something", icon};
+        case AddResult::all_spaces: return {"Invalid filename!", "All the spaces...", icon};
+        case AddResult::no_dot: return {"Invalid filename!", "Must have dot before ext.", icon};
+        case AddResult::forbidden_character: return {"Invalid filename!", "Not allowed: \"*+,/:;<=>?\\|", icon};
+        case AddResult::partition_full: return {"Partition full!", "No place", icon};
+        case AddResult::open_failed: return {"File open error ", path, icon};
+        case AddResult::read_failed: return {"File read error ", path, icon};
+        case AddResult::no_place: return {"No place for file", path, icon};
+        case AddResult::name_exists: return {"Name exists!", "Name already in Dir.", icon};
+        case AddResult::directory_full: return {"DIR full!", "Error", icon};
+        case AddResult::directory_cut: return {"DIR too long to change!", "Error", icon};
+        case AddResult::write_failed: return {"Write to medium failed!", "Error", icon};
+        case AddResult::done: break;
+    }
+    return {};
+}
+
+ui::Message no_partition_message() { return {"Pick a partition first.", "No partition", ui::Icon::warning}; }
+
+ui::Message partition_refused_message(VolumeError error, const VolumeGeometry& geometry) {
+    return {volume_error_text(error, geometry), "Partition refused", ui::Icon::warning};
+}
+
+ui::Message folder_refused_message(FolderRefusal why, const std::string& name) {
+    return {why == FolderRefusal::too_deep ? "Folders nested too deep." : "Folder leads back to a folder above it.",
+            name, ui::Icon::warning};
+}
+
+ui::Message extract_open_failed_message(const std::string& name) { return {"File open error.", name, ui::Icon::error}; }
+
+ui::Message sector_unread_message(std::uint64_t sector) {
+    return error_box("Read error at sector " + std::to_string(sector));
+}
+ui::Message backup_failed_message() { return error_box("Backup file write failed."); }
+ui::Message root_write_failed_message() { return error_box("Write of sector 0 failed."); }
+ui::Message file_unread_message() { return error_box("File read failed."); }
+ui::Message file_write_failed_message() { return error_box("File write failed."); }
+
+}  // namespace retrodisk::gemdos

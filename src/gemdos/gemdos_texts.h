@@ -1,0 +1,33 @@
+// The words of GemDos operations: each message box's text, caption and icon,
+// built once here for the GemDos browser and the command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "gemdos/add.h"
+#include "gemdos/extract.h"
+#include "gemdos/fat_volume.h"
+#include "ui/prompts.h"
+
+namespace retrodisk::gemdos {
+
+// Why a file was not added or a folder not made; `path` names the PC file (Add files).
+// Add files shows these as warnings, New folder as errors.
+ui::Message add_message(AddResult why, const std::string& path, ui::Icon icon);
+
+ui::Message no_partition_message();                     // "Pick a partition first."
+ui::Message partition_refused_message(VolumeError error, const VolumeGeometry& geometry);
+ui::Message folder_refused_message(FolderRefusal why, const std::string& name);
+ui::Message extract_open_failed_message(const std::string& name);  // "File open error."
+// The second info line of an entry that was not copied whole.
+inline constexpr const char* entry_failed_line = "Error!";
+
+// The partition side's failures, all shown as "Error".
+ui::Message sector_unread_message(std::uint64_t sector);  // "Read error at sector N"
+ui::Message backup_failed_message();                       // "Backup file write failed."
+ui::Message root_write_failed_message();                   // "Write of sector 0 failed."
+ui::Message file_unread_message();                         // "File read failed."
+ui::Message file_write_failed_message();                   // "File write failed."
+
+}  // namespace retrodisk::gemdos
