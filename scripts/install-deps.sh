@@ -13,7 +13,7 @@ packages=(build-essential cmake pkg-config libcli11-dev qt6-base-dev qt6-qpa-plu
 # its runtime for the fuzz harnesses.
 if [ "${1:-}" = "--test" ]; then
   packages+=(mtools dosfstools parted fdisk fuse-emulator-utils fuse-emulator-common hatari zmakebas pasmo
-             gddrescue clang libclang-rt-14-dev util-linux)
+             gddrescue clang libclang-rt-14-dev util-linux e2fsprogs xvfb xauth)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,9 @@ public:
     // The handlers, also for the command line and the tests
     void fill_drive_list(ui::Ui& ui);
     void refresh(ui::Ui& ui);
+    // A disk came, went or changed: probes the list again, keeping the selected
+    // drive when it is still there (and the same size), clearing it otherwise.
+    void drives_changed(ui::Ui& ui);
     void select_drive_row(ui::Ui& ui);
     void open_image_file(ui::Ui& ui);
     void open_image_path(ui::Ui& ui, const std::string& path);

@@ -4,6 +4,23 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "platform/elevation.h"
+
+namespace {
+
+// --elevate on every command that opens a drive (the ones taking a MEDIUM).
+void add_elevate_flags(CLI::App& app) {
+    for (CLI::App* command : app.get_subcommands({})) {
+        if (command->get_option_no_throw("MEDIUM") != nullptr) {
+            command->add_flag_callback(
+                "--elevate", [] { retrodisk::platform::set_drive_elevation(true); },
+                "Ask the system (polkit) for a drive this user may not open");
+        }
+        add_elevate_flags(*command);
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace retrodisk::cli;
@@ -15,6 +32,7 @@ int main(int argc, char** argv) {
     register_image_commands(app, context);
     register_gemdos_commands(app, context);
     register_pelmor_commands(app, context);
+    add_elevate_flags(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -19,8 +19,19 @@ Desktop::Desktop(ui::Prompts* prompts)
     window_->set_command_sink([this](int id, int code) { command(id, code); });
 }
 
+void Desktop::drives_changed() {
+    // A command that runs (a transfer, a browser) keeps the drives it started with.
+    if (command_running_) {
+        drives_pending_ = true;
+        return;
+    }
+    drives_pending_ = false;
+    controller_.drives_changed(ui_);
+}
+
 void Desktop::start() {
     controller_.init(ui_);
+    drive_monitor_ = std::make_unique<DriveMonitor>([this] { drives_changed(); });
     activity_.arrow_cursor();
     // Centred on the screen, as the window opens.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -35,12 +46,16 @@ void Desktop::open_image_path(const std::string& path) {
 }
 
 void Desktop::command(int id, int code) {
-    if (controller_.command(ui_, id, code)) {
+    command_running_ = true;
+    const bool quit = controller_.command(ui_, id, code);
+    command_running_ = false;
+    if (quit) {
         quit_ = true;
         frame_.hide();
         if (on_quit) on_quit();
     }
     activity_.arrow_cursor();
+    if (drives_pending_ && !quit_) drives_changed();
 }
 
 }  // namespace retrodisk::gui

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "gui/drive_monitor.h"
 #include "gui/qt_activity.h"
 #include "gui/qt_dialog_host.h"
 #include "gui/qt_prompts.h"
@@ -24,6 +25,10 @@ public:
     void start();
     // Opens an image file as Open Image file would, at start or later.
     void open_image_path(const std::string& path);
+
+    // Disks came or went: the drive list is probed again, now or, while a
+    // command runs, when it ends (what the drive monitor calls).
+    void drives_changed();
 
     // Set when Quit or Esc asked the program to end; `on_quit` then runs (main ends the event loop).
     bool quit_requested() const { return quit_; }
@@ -49,6 +54,9 @@ private:
     std::unique_ptr<QtWindow> window_;
     ui::Ui ui_;
     bool quit_ = false;
+    bool command_running_ = false;
+    bool drives_pending_ = false;
+    std::unique_ptr<DriveMonitor> drive_monitor_;
 };
 
 }  // namespace retrodisk::gui

@@ -4,9 +4,12 @@
 
 #include "gui/desktop.h"
 #include "gui/pictures.h"
+#include "platform/elevation.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // A user without the rights to a drive is asked to authenticate for it.
+    retrodisk::platform::set_drive_elevation(true);
     QApplication::setApplicationName("retrodisk");
     QApplication::setApplicationVersion(RETRODISK_VERSION);
     QApplication::setWindowIcon(retrodisk::gui::program_icon());

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "image/drive_use_texts.h"
 #include "image/sector0.h"
 
 namespace retrodisk::image {
@@ -32,9 +33,10 @@ bool read_sector(Storage& storage, std::uint64_t sector, std::uint8_t* buffer) {
 
 std::string drive_row(int drive, const DriveProbe& probe) {
     std::string row = std::to_string(drive) + ": ";
-    if (!probe.sized) return row + " - - - -";
+    if (!probe.sized) return row + " - - - -" + probe.use_marker;
     if (probe.removable) row += "Removable, ";
-    return row + std::to_string(probe.sectors) + " sectors = " + std::to_string(probe.sectors / 2048) + " MB";
+    return row + std::to_string(probe.sectors) + " sectors = " + std::to_string(probe.sectors / 2048) + " MB" +
+           probe.use_marker;
 }
 
 std::uint32_t atari_fallback_size(Storage& storage) {
@@ -70,6 +72,7 @@ std::uint32_t atari_fallback_size(Storage& storage) {
 
 DriveProbe probe_drive(const std::string& path) {
     DriveProbe probe;
+    probe.use_marker = drive_use_marker(platform::drive_use(path));
     auto query = platform::query_device(path);
     if (query.ok) {
         probe.sized = true;

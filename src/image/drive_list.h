@@ -15,9 +15,10 @@ struct DriveProbe {
     bool removable = false;
     std::uint32_t sectors = 0;  // drive_sectors
     std::string product_id;     // at most 30 characters
+    std::string use_marker{};   // " (system)", " (mounted)" or empty, at the end of the row
 };
 
-// "2: Removable, 3963904 sectors = 1935 MB" or "5:  - - - -"
+// "2: Removable, 3963904 sectors = 1935 MB" or "5:  - - - -", then the use marker
 std::string drive_row(int drive, const DriveProbe& probe);
 
 // Size of a drive from its Atari root sector: the end of the partition that starts

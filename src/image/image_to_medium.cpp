@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/drive_use_texts.h"
 #include "image/hdf_header.h"
 #include "image/sector_copy.h"
 
@@ -28,9 +29,11 @@ TransferResult write_image_to_medium(ProgramState& state, const std::string& ima
     TransferResult r;
     if (state.drive_selected()) state.medium_path = selected_medium_path(state);
     const std::string target_path = selected_medium_path(state);
-    auto target = target_path.empty() ? nullptr : open_storage(target_path, platform::Access::write);
+    auto opened = open_storage_with_reason(target_path, platform::Access::write);
+    auto& target = opened.storage;
     if (!target) {
         r.error = TransferError::open_target;
+        r.refusal = open_refusal_text(target_path, opened.error);
         return r;
     }
     if (same_file(image_path, target_path)) {

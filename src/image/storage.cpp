@@ -25,9 +25,13 @@ std::size_t MemoryStorage::write_at(std::uint64_t offset, const void* buffer, st
 }
 
 std::unique_ptr<Storage> open_storage(const std::string& path, platform::Access access) {
+    return open_storage_with_reason(path, access).storage;
+}
+
+OpenedStorage open_storage_with_reason(const std::string& path, platform::Access access) {
     auto file = platform::MediumFile::open_existing(path, access);
-    if (!file) return nullptr;
-    return std::make_unique<FileStorage>(std::move(file));
+    if (!file) return {nullptr, file.open_error()};
+    return {std::make_unique<FileStorage>(std::move(file)), platform::OpenError::none};
 }
 
 std::unique_ptr<Storage> create_storage(const std::string& path) {

@@ -61,6 +61,12 @@ private:
 
 // Opens an existing drive or file; nullptr when it cannot be opened.
 std::unique_ptr<Storage> open_storage(const std::string& path, platform::Access access);
+// The same, with the reason when it cannot.
+struct OpenedStorage {
+    std::unique_ptr<Storage> storage;
+    platform::OpenError error = platform::OpenError::none;
+};
+OpenedStorage open_storage_with_reason(const std::string& path, platform::Access access);
 // Creates (or replaces) a file for writing; nullptr when it cannot be created.
 std::unique_ptr<Storage> create_storage(const std::string& path);
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace retrodisk::image {
 
@@ -24,6 +25,7 @@ struct TransferResult {
     std::uint64_t bytes_written = 0;   // bytes the target accepted, header not included
     std::uint32_t header_bytes = 0;    // 0 or 128: bytes kept for the header in front of the sectors
     std::uint64_t failed_sector = 0;   // in the numbering of the side that failed
+    std::string refusal{};             // why a drive was not opened, when the user can act on it
 
     // Both sides were opened and the copy ran (to its end or to a stop).
     bool ran() const {

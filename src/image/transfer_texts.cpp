@@ -64,7 +64,9 @@ std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult
             return {{"File open error", "???", ui::Icon::error, ui::Buttons::ok}};
         case TransferError::open_target:
             if (kind == TransferKind::read) return {warning_box("Save file failed.")};
-            if (kind == TransferKind::write) return {access_denied_error_message(), warning_box("Write to drive failed.")};
+            if (kind == TransferKind::write)
+                return {r.refusal.empty() ? access_denied_error_message() : error_box(r.refusal),
+                        warning_box("Write to drive failed.")};
             return {};  // the tools end silently when the result cannot be created
     }
     return {};

@@ -16,6 +16,18 @@ enum class Access {
     read_write  // read and write; no one else may read or write
 };
 
+// Why a drive or file could not be opened.
+enum class OpenError {
+    none,
+    missing,       // no such file or device
+    denied,        // the user may not open it
+    busy,          // a block device held by the system (mounted, swap) or another program
+    system_disk,   // a write to the disk that holds the running system: refused unopened
+    not_a_medium,  // neither a regular file nor a block device
+    locked,        // another program of ours reads or writes it
+    other
+};
+
 class MediumFile {
 public:
     MediumFile() = default;
@@ -25,14 +37,19 @@ public:
     MediumFile(MediumFile&& other) noexcept;
     MediumFile& operator=(MediumFile&& other) noexcept;
 
-    // Opens an existing file or device; fails when the lock is taken (a medium
-    // busy with a writer, or with readers when this open writes).
+    // Opens an existing file or device. Writers take an exclusive advisory lock
+    // so that two programs never write one medium at once; a block device is
+    // opened for writing only when nothing holds it (O_EXCL), and never when it
+    // holds the running system. When the user may not open a block device and
+    // drive elevation is on, the system is asked for it (platform/elevation.h).
     static MediumFile open_existing(const std::string& path, Access access);
     // Creates (or truncates) a regular file for writing.
     static MediumFile create(const std::string& path);
 
     bool is_open() const { return fd_ >= 0; }
     explicit operator bool() const { return is_open(); }
+    // Why the open failed (none when open).
+    OpenError open_error() const { return error_; }
 
     // Bytes transferred; fewer than asked means end of medium or an error.
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length);
@@ -48,7 +65,9 @@ public:
 
 private:
     explicit MediumFile(int fd) : fd_(fd) {}
+    static MediumFile failed(OpenError error);
     int fd_ = -1;
+    OpenError error_ = OpenError::none;
 };
 
 }  // namespace retrodisk::platform

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The live drive-event run uses the display it is given (xvfb-run).
+    if (!qEnvironmentVariableIsSet("RETRODISK_LIVE_DRIVE_EVENTS")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("QT_QPA_PLATFORMTHEME");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,17 +96,24 @@ DeviceQuery query_device(const std::string& path) {
         return result;
     }
     if (!S_ISBLK(st.st_mode)) return result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return result;
+    namespace fs = std::filesystem;
+    fs::path sys = fs::path("/sys/class/block") / fs::path(path).filename();
     std::uint64_t bytes = 0;
-    bool sized = ::ioctl(fd, BLKGETSIZE64, &bytes) == 0;
-    ::close(fd);
+    bool sized = false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        sized = ::ioctl(fd, BLKGETSIZE64, &bytes) == 0;
+        ::close(fd);
+    } else if (errno == EACCES || errno == EPERM) {
+        // A user without rights to the device still sees its size (in 512-byte units).
+        std::string sectors = trim(read_line(sys / "size"));
+        sized = !sectors.empty() && sectors.find_first_not_of("0123456789") == std::string::npos;
+        if (sized) bytes = std::stoull(sectors) * 512;
+    }
     if (!sized) return result;
     result.ok = true;
     result.size_bytes = bytes;
 
-    namespace fs = std::filesystem;
-    fs::path sys = fs::path("/sys/class/block") / fs::path(path).filename();
     result.removable = read_line(sys / "removable") == "1";
     std::string vendor = trim(read_line(sys / "device" / "vendor"));
     std::string model = trim(read_line(sys / "device" / "model"));

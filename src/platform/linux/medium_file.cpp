@@ -10,56 +10,88 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/drive_use.h"
+#include "platform/elevation.h"
 #include "platform/linux/move_all.h"
 
 namespace retrodisk::platform {
 
 MediumFile::~MediumFile() { close(); }
 
-MediumFile::MediumFile(MediumFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+MediumFile::MediumFile(MediumFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(std::exchange(other.error_, OpenError::none)) {}
 
 MediumFile& MediumFile::operator=(MediumFile&& other) noexcept {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        error_ = std::exchange(other.error_, OpenError::none);
     }
     return *this;
 }
 
+MediumFile MediumFile::failed(OpenError error) {
+    MediumFile file;
+    file.error_ = error;
+    return file;
+}
+
+namespace {
+
+OpenError open_error_of(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENXIO:
+        case ENODEV: return OpenError::missing;
+        case EACCES:
+        case EPERM:
+        case EROFS: return OpenError::denied;
+        case EBUSY: return OpenError::busy;
+        default: return OpenError::other;
+    }
+}
+
+}  // namespace
+
 MediumFile MediumFile::open_existing(const std::string& path, Access access) {
-    if (path.empty()) return {};
+    if (path.empty()) return failed(OpenError::missing);
+    const bool writes = access == Access::write || access == Access::read_write;
+    struct stat named {};
+    const bool block_device = ::stat(path.c_str(), &named) == 0 && S_ISBLK(named.st_mode);
+    if (writes && block_device && drive_use(path).holds_system) return failed(OpenError::system_disk);
     int flags = O_CLOEXEC;
     switch (access) {
         case Access::read: flags |= O_RDONLY; break;
         case Access::write: flags |= O_WRONLY; break;
         case Access::read_write: flags |= O_RDWR; break;
     }
+    // On a block device O_EXCL fails with EBUSY while the kernel holds it
+    // (a mounted file system or swap on the disk or a partition).
+    if (writes && block_device) flags |= O_EXCL;
     int fd = ::open(path.c_str(), flags);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        const int error = errno;
+        if ((error == EACCES || error == EPERM) && block_device && drive_elevation())
+            fd = open_drive_elevated(path, writes);
+        if (fd < 0) return failed(open_error_of(error));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
         ::close(fd);
-        return {};
+        return failed(OpenError::not_a_medium);
     }
-    if (access == Access::write || access == Access::read_write) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            return {};
-        }
-    } else {
-        // Readers share with readers but wait for no writer: a busy medium is refused.
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-            ::close(fd);
-            return {};
-        }
+    // Readers share with readers but wait for no writer: a busy medium is refused.
+    if (::flock(fd, (writes ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        ::close(fd);
+        return failed(OpenError::locked);
     }
     return MediumFile(fd);
 }
 
 MediumFile MediumFile::create(const std::string& path) {
-    if (path.empty()) return {};
+    if (path.empty()) return failed(OpenError::missing);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return {};
+    if (fd < 0) return failed(open_error_of(errno));
     return MediumFile(fd);
 }
 
