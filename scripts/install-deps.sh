@@ -3,10 +3,11 @@
 set -euo pipefail
 # qt6-qpa-plugins holds the display and offscreen platforms; the fonts are those the windows use.
 packages=(build-essential cmake pkg-config libcli11-dev qt6-base-dev qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev
-          fonts-dejavu-core)
+          fonts-dejavu-core libssl-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(mtools dosfstools parted fdisk fuse-emulator-utils xvfb xauth libbenchmark-dev
-             clang libclang-rt-14-dev util-linux)
+             clang libclang-rt-14-dev util-linux
+             libfuse3-dev fuse3 gddrescue)
 fi
 missing=()
 for p in "${packages[@]}"; do
