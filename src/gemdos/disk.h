@@ -21,7 +21,7 @@ namespace retrodisk::gemdos {
 struct Disk {
     // Sectors after an HDF header in logical byte order (swapped per medium_swapped).
     std::unique_ptr<image::Medium> medium;
-    std::int32_t medium_type = image::medium_unknown;
+    image::MediumType medium_type = image::medium_unknown;
     bool medium_swapped = false;
     std::uint32_t medium_sectors = 0;
     Sector root{};                             // sector 0 in logical byte order
