@@ -52,7 +52,8 @@ gemdos::SeekOutcome seek_lost_partitions(ui::Ui& ui, GemdosBrowserSession& sessi
     ui.activity.wait_cursor();
     gemdos::SeekWatch watch;
     watch.stop_requested = [&ui] { return ui.activity.abort_requested(); };
-    watch.progress = [&w](const std::string& marks) { w.set_text(ids::path_line, marks); };
+    // The path line shows the marks as a growing row of ":".
+    watch.progress = [&w](std::size_t marks) { w.set_text(ids::path_line, std::string(marks, ':')); };
     watch.found = [&w](const gemdos::SeekResult& found) {
         w.list_add(ids::file_list, gemdos::seek_row_text(found));
         w.repaint();

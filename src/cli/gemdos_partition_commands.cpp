@@ -25,13 +25,13 @@ bool run_seek(CommandContext& context, gemdos::Disk& disk, bool print_rows) {
     std::size_t steps = 0;
     gemdos::SeekWatch watch;
     watch.stop_requested = [&activity] { return activity.abort_requested(); };
-    // The scan grows a row of marks, one per 2 %; the bar takes one step per mark after the first.
-    watch.progress = [&activity, &steps](const std::string& marks) {
-        if (marks.size() == 1) {
+    // One mark per 2 % of the medium; the bar takes one step per mark after the first.
+    watch.progress = [&activity, &steps](std::size_t marks) {
+        if (marks == 1) {
             activity.progress_reset();
             steps = 0;
         }
-        for (; steps + 1 < marks.size(); ++steps) activity.progress_step();
+        for (; steps + 1 < marks; ++steps) activity.progress_step();
     };
     activity.wait_cursor();
     gemdos::SeekOutcome outcome = gemdos::seek(disk, context.state.medium_sectors, watch);

@@ -68,9 +68,8 @@ SeekOutcome seek_partitions(image::Medium& medium, std::uint32_t sector_count, c
     SeekOutcome outcome;
     StoredSectors stored(medium);
     BlockReader reader(medium, std::min(seek_block_sectors, sector_count));
-    std::string progress_text = ":";
     std::uint64_t marks = 1;
-    if (watch.progress) watch.progress(progress_text);
+    if (watch.progress) watch.progress(1);
 
     std::uint64_t s = 0;
     while (s < sector_count) {
@@ -106,9 +105,8 @@ SeekOutcome seek_partitions(image::Medium& medium, std::uint32_t sector_count, c
         }
         std::uint64_t p = 50 * last_visited / sector_count;
         if (p > marks) {
-            progress_text.append(static_cast<std::size_t>(p - marks), ':');
             marks = p;
-            if (watch.progress) watch.progress(progress_text);
+            if (watch.progress) watch.progress(static_cast<std::size_t>(marks));
         }
         if (held < wanted && s == reader.end()) {
             outcome.read_failed = true;

@@ -30,8 +30,8 @@ constexpr std::uint32_t seek_block_sectors = 2048;
 struct SeekWatch {
     // Asked once per block: true stops the scan.
     std::function<bool()> stop_requested;
-    // The progress text ":" ... grew (one more ":" per 2 % of the medium).
-    std::function<void(const std::string&)> progress;
+    // The scan moved on: one progress mark per 2 % of the medium, 1 at the start.
+    std::function<void(std::size_t marks)> progress;
     // A partition was found (every one, also after the 24th).
     std::function<void(const SeekResult&)> found;
 };

@@ -75,15 +75,15 @@ TEST(SeekTest, CandidateRules) {
 TEST(SeekTest, ProgressMarksAndStop) {
     Disk disk(3 * seek_block_sectors);
     disk.boot_sector(5, 1);
-    std::vector<std::string> progress;
+    std::vector<std::size_t> progress;
     int found = 0;
     SeekWatch watch;
-    watch.progress = [&](const std::string& text) { progress.push_back(text); };
+    watch.progress = [&](std::size_t marks) { progress.push_back(marks); };
     watch.found = [&](const SeekResult&) { ++found; };
     SeekOutcome outcome = seek(disk, 3 * seek_block_sectors, watch);
     ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(":", progress.front());
-    EXPECT_EQ(std::string(49, ':'), progress.back());  // 50 * last sector / count
+    EXPECT_EQ(1u, progress.front());
+    EXPECT_EQ(49u, progress.back());  // 50 * last sector / count
     EXPECT_EQ(1, found);
 
     int polls = 0;
