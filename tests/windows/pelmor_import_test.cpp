@@ -139,6 +139,7 @@ TEST_F(PelmorImportTest, DroppedFilesImportAndDraggedRowsExport) {
         // The imported names are shown, not picked: nothing to drag yet.
         EXPECT_TRUE(c.files_dragged(ui, ids::selection_list, out.path().string()).empty());
         pick(c, ui, ids::catalogue_list, 0);
+        dialog().set_checked(ids::save_bin, true);  // the bytes as stored
         const std::vector<std::string> dragged = c.files_dragged(ui, ids::catalogue_list, out.path().string());
         ASSERT_EQ(1u, dragged.size());
         EXPECT_EQ(Bytes(6912, 3), test::read_file(dragged[0]));
