@@ -4,12 +4,13 @@
 # and a sample image opened, then the Pelmor browser, the Pelmor initializer
 # and the GemDos browser as their templates lay them out.
 #   scripts/render-windows.sh [OUTDIR]        (default: build/renders)
-# doc/main-window.png in the README is the main_window.png this script writes.
+# `scripts/render-windows.sh doc` refreshes the pictures the README shows.
+# It builds in a folder of its own (BUILD_DIR, default build/render).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build/renders}
-build=${BUILD_DIR:-build/release}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRETRODISK_TESTS=OFF > /dev/null
+build=${BUILD_DIR:-build/render}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DRETRODISK_GUI=ON -DRETRODISK_TESTS=OFF > /dev/null
 cmake --build "$build" -j 2 --target retrodisk-render > /dev/null
 
 samples=$(mktemp -d)

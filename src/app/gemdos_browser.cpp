@@ -1,5 +1,6 @@
 #include "app/gemdos_browser.h"
 
+#include "app/dragged_files.h"
 #include "app/gemdos_browser_ids.h"
 #include "app/gemdos_partition_side.h"
 #include "app/main_window.h"
@@ -47,6 +48,17 @@ bool GemdosBrowser::command(ui::Ui& ui, int id, int code) {
     }
     if (session_.disk.medium && file_side_.handles(id)) file_side_.command(ui, session_, id, code);
     return false;
+}
+
+bool GemdosBrowser::takes_files(int id) const { return id == ids::file_list; }
+
+void GemdosBrowser::files_dropped(ui::Ui& ui, int, const std::vector<std::string>& paths) {
+    if (session_.disk.medium) file_side_.add_paths(ui, paths);
+}
+
+std::vector<std::string> GemdosBrowser::files_dragged(ui::Ui& ui, int, const std::string& folder) {
+    if (!session_.disk.medium || !file_side_.extract_selection_into(ui, folder)) return {};
+    return folder_contents(folder);
 }
 
 PartitionHandoff run_gemdos_browser(ui::Ui& ui, image::ProgramState& state) {

@@ -18,6 +18,11 @@ public:
     bool open(ui::Ui& ui);
     void init(ui::Ui& ui) override;
     bool command(ui::Ui& ui, int id, int code) override;
+    // PC files dropped on the file list are added; rows dragged out of it are extracted.
+    bool takes_files(int id) const override;
+    void files_dropped(ui::Ui& ui, int id, const std::vector<std::string>& paths) override;
+    bool gives_files(int id) const override { return takes_files(id); }
+    std::vector<std::string> files_dragged(ui::Ui& ui, int id, const std::string& folder) override;
 
     // Row k of list 304 was chosen.
     void choose_partition(ui::Ui& ui, int row);

@@ -186,16 +186,18 @@ void GemdosFileSide::select_all(ui::Ui& ui) {
     if (rows > 0) ui.window.list_select_range(ids::file_list, 0, rows - 1, true);
 }
 
-void GemdosFileSide::extract_selection(ui::Ui& ui) {
+void GemdosFileSide::extract_selection(ui::Ui& ui) { extract_selection_into(ui, destination); }
+
+bool GemdosFileSide::extract_selection_into(ui::Ui& ui, const std::string& target) {
     std::vector<gemdos::Entry> picked = selected_entries(ui);
-    if (picked.empty()) return;
+    if (picked.empty()) return false;
     ui.activity.wait_cursor();
     gemdos::ExtractOptions options;
     options.use_entry_time = !ui.window.checked(ids::current_time);
-    platform::PcFolder folder = platform::PcFolder::open(destination);
+    platform::PcFolder folder = platform::PcFolder::open(target);
     if (!folder) {
-        ui.prompts.message_box(gemdos::extract_open_failed_message(destination));
-        return;
+        ui.prompts.message_box(gemdos::extract_open_failed_message(target));
+        return false;
     }
     auto relist = [this, &ui] { show_listing(ui, gemdos::ListingRule::relist); };
     ExtractWindow report(ui, error_pause, relist);
@@ -204,6 +206,7 @@ void GemdosFileSide::extract_selection(ui::Ui& ui) {
         ui.window.set_text(ids::path_line, gemdos::path_line(volume_->current));
         relist();
     }
+    return true;
 }
 
 void GemdosFileSide::choose_destination(ui::Ui& ui) {
@@ -223,8 +226,16 @@ void GemdosFileSide::add_files(ui::Ui& ui) {
     dialog.filters = {{"ST Files (*.PRG;*.TOS;*.TTP;*.RSC;*.APP) *.bin", "*.prg;*.tos;*.ttp;*.rsc;*.app;*.bin"},
                       {"All Files (*.*)", "*.*"}};
     dialog.must_exist = true;
-    std::vector<std::string> paths = ui.prompts.choose_files(dialog);
+    dialog.remembered_folder = ui::FolderKind::import;
+    add_paths(ui, ui.prompts.choose_files(dialog));
+}
+
+void GemdosFileSide::add_paths(ui::Ui& ui, const std::vector<std::string>& paths) {
     if (paths.empty()) return;
+    if (!volume_) {
+        ui.prompts.message_box(gemdos::no_partition_message());
+        return;
+    }
     ui.window.repaint();
     ui.activity.wait_cursor();
     gemdos::AddOptions options;

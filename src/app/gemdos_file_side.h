@@ -30,6 +30,12 @@ public:
     void extract_selection(ui::Ui& ui);
     void choose_destination(ui::Ui& ui);
     void add_files(ui::Ui& ui);
+    // Adds PC files to the current directory as Add files does after its dialog
+    // (files dropped on the list come here).
+    void add_paths(ui::Ui& ui, const std::vector<std::string>& paths);
+    // Extracts the selected rows into `folder` as Extract does into the
+    // destination (rows dragged out come here); false when nothing was extracted.
+    bool extract_selection_into(ui::Ui& ui, const std::string& folder);
     void new_folder(ui::Ui& ui);
 
     bool volume_open() const { return volume_.has_value(); }

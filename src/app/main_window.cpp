@@ -123,6 +123,13 @@ void MainWindow::open_image_file(ui::Ui& ui) {
     open_image_path(ui, *path);
 }
 
+void MainWindow::files_dropped(ui::Ui& ui, int, const std::vector<std::string>& paths) {
+    // One image at a time: the first of several files dropped together.
+    if (paths.empty()) return;
+    Pressed p(ui.window, open_image);
+    open_image_path(ui, paths.front());
+}
+
 void MainWindow::open_image_path(ui::Ui& ui, const std::string& path) {
     auto& w = ui.window;
     read_format_buttons(w, state_);

@@ -15,6 +15,9 @@ public:
     void init(ui::Ui& ui) override;
     // Returns true when the program should end (Quit, Esc).
     bool command(ui::Ui& ui, int id, int code) override;
+    // An image file dropped on the window opens as Open Image file would.
+    bool takes_files(int id) const override { return id == ui::window_itself; }
+    void files_dropped(ui::Ui& ui, int id, const std::vector<std::string>& paths) override;
 
     // The handlers, also for the command line and the tests
     void fill_drive_list(ui::Ui& ui);

@@ -3,6 +3,7 @@
 // sector range to the Main window.
 #include <vector>
 
+#include "app/dragged_files.h"
 #include "app/main_window.h"
 #include "app/pelmor_browser_actions.h"
 #include "app/pelmor_browser_ids.h"
@@ -47,13 +48,12 @@ void clear_selection(ui::Ui& ui, PelmorBrowserSession& session) {
     session.selection.clear();
 }
 
-void save_selection(ui::Ui& ui, PelmorBrowserSession& session) {
+void export_selection(ui::Ui& ui, PelmorBrowserSession& session, const std::string& folder) {
     bool save_bin = ui.window.checked(ids::save_bin);
     std::vector<pelmor::ExportItem> items;
     for (const SelectedFile& file : session.selection) items.push_back({file.area, file.slot});
-    // Files land in the current directory, as the file dialogs last left it.
     pelmor::ExportCounts counts =
-        pelmor::export_files(session.disk(), items, save_bin, ".",
+        pelmor::export_files(session.disk(), items, save_bin, folder,
                              [&ui](const pelmor::MessageText& message) { show_message(ui, message); });
     if (!pelmor::read_catalogue(session.disk(), session.current_area(), session.catalogue)) {
         show_message(ui, pelmor::catalogue_unread_message(session.current_area()));
@@ -61,6 +61,9 @@ void save_selection(ui::Ui& ui, PelmorBrowserSession& session) {
     ui.window.set_text(ids::transfer_line, pelmor::export_summary(counts.tape_files, counts.other_files));
     session.clear_pending = true;
 }
+
+// Files land in the current directory, as the file dialogs last left it.
+void save_selection(ui::Ui& ui, PelmorBrowserSession& session) { export_selection(ui, session, "."); }
 
 // The current area's sector range goes to "Sectors from start:" and "Sector
 // count:" once the browser has closed.
@@ -110,6 +113,19 @@ public:
                 return true;
             default: return false;
         }
+    }
+
+    // PC files dropped on the catalogue or the selection are imported; rows
+    // dragged out of them export the selection.
+    bool takes_files(int id) const override { return id == ids::catalogue_list || id == ids::selection_list; }
+    void files_dropped(ui::Ui& ui, int, const std::vector<std::string>& paths) override {
+        import_paths(ui, session_, paths);
+    }
+    bool gives_files(int id) const override { return takes_files(id); }
+    std::vector<std::string> files_dragged(ui::Ui& ui, int, const std::string& folder) override {
+        if (session_.selection.empty()) return {};
+        export_selection(ui, session_, folder);
+        return folder_contents(folder);
     }
 
 private:

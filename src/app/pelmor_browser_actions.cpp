@@ -24,15 +24,25 @@ ui::FileDialog import_file_dialog() {
     dialog.filters = {{"ZX Files (*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx) *.bin", "*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx;*.bin"},
                       {"All Files (*.*)", "*.*"}};
     dialog.must_exist = true;
+    dialog.remembered_folder = ui::FolderKind::import;
     return dialog;
 }
 
-void import_pc_files(ui::Ui& ui, PelmorBrowserSession& session) {
-    auto& w = ui.window;
-    auto& keep = session.keep();
+// The stems as typed now are kept, whether files follow or not.
+static void keep_stems(const ui::Window& w, PelmorBrowserKeep& keep) {
     keep.headerless_stem = stem_of(w, ids::headerless_stem);
     keep.rename_stem = stem_of(w, ids::rename_stem);
-    const std::vector<std::string> paths = ui.prompts.choose_files(import_file_dialog());
+}
+
+void import_pc_files(ui::Ui& ui, PelmorBrowserSession& session) {
+    keep_stems(ui.window, session.keep());
+    import_paths(ui, session, ui.prompts.choose_files(import_file_dialog()));
+}
+
+void import_paths(ui::Ui& ui, PelmorBrowserSession& session, const std::vector<std::string>& paths) {
+    auto& w = ui.window;
+    auto& keep = session.keep();
+    keep_stems(w, keep);
     if (paths.empty()) return;
     w.repaint();
     w.list_reset(ids::selection_list);

@@ -1,5 +1,7 @@
 #include "gui/controls.h"
 
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -60,6 +62,14 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
     in_mouse_ = true;
     QListWidget::mouseMoveEvent(event);
     in_mouse_ = false;
+}
+
+void ListBox::startDrag(Qt::DropActions) {
+    QMimeData* data = drag_out ? drag_out() : nullptr;
+    if (!data) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {

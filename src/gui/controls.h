@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -43,8 +44,11 @@ public:
     void on_notify(Notify notify);
     // Changes made by the program send nothing.
     bool quiet = false;
+    // Rows dragged out: the data offered (null: no drag).
+    std::function<QMimeData*()> drag_out;
 
 protected:
+    void startDrag(Qt::DropActions actions) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

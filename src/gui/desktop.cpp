@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "gui/file_transfers.h"
 #include "gui/pictures.h"
 
 namespace retrodisk::gui {
@@ -17,6 +18,15 @@ Desktop::Desktop(ui::Prompts* prompts)
     activity_.set_progress_bar(window_->progress_bar());
     dialogs_.set_owner(&frame_);
     window_->set_command_sink([this](int id, int code) { command(id, code); });
+    FileTransfers transfers = file_transfers_of(controller_, ui_);
+    transfers.dropped = [this, dropped = transfers.dropped](int id, const std::vector<std::string>& paths) {
+        command_running_ = true;
+        dropped(id, paths);
+        command_running_ = false;
+        activity_.arrow_cursor();
+        if (drives_pending_) drives_changed();
+    };
+    window_->set_file_transfers(std::move(transfers));
 }
 
 void Desktop::drives_changed() {

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "gui/file_transfers.h"
 #include "gui/help_page.h"
 #include "gui/qt_window.h"
 #include "gui/text.h"
@@ -24,6 +25,18 @@ void QtDialogHost::run_modal(ui::DialogTemplate which, ui::DialogController& con
         }
         activity_.arrow_cursor();
     });
+    FileTransfers transfers = file_transfers_of(controller, ui);
+    // A drop or a drag runs as a command does, and may close nothing.
+    transfers.dropped = [&, dropped = transfers.dropped](int id, const std::vector<std::string>& paths) {
+        dropped(id, paths);
+        activity_.arrow_cursor();
+    };
+    transfers.dragged = [&, dragged = transfers.dragged](int id, const std::string& folder) {
+        auto paths = dragged(id, folder);
+        activity_.arrow_cursor();
+        return paths;
+    };
+    window.set_file_transfers(std::move(transfers));
     controller.init(ui);
     activity_.arrow_cursor();
     if (on_open) on_open(which, window);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -82,9 +83,13 @@ std::vector<std::string> QtPrompts::choose_files(const ui::FileDialog& dialog) {
             chooser.setFileMode(dialog.must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
             break;
     }
+    const QString start = folders_.folder(dialog.remembered_folder);
+    if (!start.isEmpty()) chooser.setDirectory(start);
     std::vector<std::string> paths;
     if (chooser.exec() != QDialog::Accepted) return paths;
     for (const QString& path : chooser.selectedFiles()) paths.push_back(local_path(path));
+    if (!chooser.selectedFiles().isEmpty())
+        folders_.remember(dialog.remembered_folder, QFileInfo(chooser.selectedFiles().front()).absolutePath());
     return paths;
 }
 
@@ -93,7 +98,10 @@ std::optional<std::string> QtPrompts::choose_folder(const std::string& title) {
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setFileMode(QFileDialog::Directory);
     chooser.setOption(QFileDialog::ShowDirsOnly);
+    const QString start = folders_.folder(ui::FolderKind::extract);
+    if (!start.isEmpty()) chooser.setDirectory(start);
     if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+    folders_.remember(ui::FolderKind::extract, chooser.selectedFiles().front());
     return local_path(chooser.selectedFiles().front());
 }
 

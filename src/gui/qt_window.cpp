@@ -1,6 +1,7 @@
 #include "gui/qt_window.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -202,6 +203,53 @@ void QtWindow::dispatch(int id, int code) {
     busy_ = true;
     sink_(id, code);
     busy_ = false;
+}
+
+void QtWindow::set_file_transfers(FileTransfers transfers) {
+    transfers_ = std::move(transfers);
+    if (transfers_.takes && transfers_.takes(ui::window_itself)) {
+        frame_.setAcceptDrops(true);
+        frame_.installEventFilter(
+            new FileDropFilter(&frame_, [this](const QMimeData& data) { drop_files(ui::window_itself, data); }));
+    }
+    for (const auto& [id, widget] : controls_) {
+        auto* box = dynamic_cast<ListBox*>(widget);
+        if (!box) continue;
+        const int list_id = id;
+        if (transfers_.takes && transfers_.takes(id)) {
+            box->setAcceptDrops(true);
+            box->viewport()->setAcceptDrops(true);
+            box->viewport()->installEventFilter(
+                new FileDropFilter(box, [this, list_id](const QMimeData& data) { drop_files(list_id, data); }));
+        }
+        if (transfers_.gives && transfers_.gives(id)) {
+            box->setDragEnabled(true);
+            box->setDragDropMode(box->acceptDrops() ? QAbstractItemView::DragDrop : QAbstractItemView::DragOnly);
+            box->setDefaultDropAction(Qt::CopyAction);
+            box->drag_out = [this, list_id] { return drag_files(list_id); };
+        }
+    }
+}
+
+bool QtWindow::drop_files(int id, const QMimeData& data) {
+    std::vector<std::string> paths = local_files(data);
+    if (busy_ || paths.empty() || !transfers_.dropped || !transfers_.takes || !transfers_.takes(id)) return false;
+    busy_ = true;
+    transfers_.dropped(id, paths);
+    busy_ = false;
+    return true;
+}
+
+QMimeData* QtWindow::drag_files(int id) {
+    if (busy_ || !transfers_.dragged || !transfers_.gives || !transfers_.gives(id)) return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()) return nullptr;
+    busy_ = true;
+    std::vector<std::string> paths = transfers_.dragged(id, QFile::encodeName(folder->path()).toStdString());
+    busy_ = false;
+    if (paths.empty()) return nullptr;
+    drag_folders_.push_back(std::move(folder));
+    return file_urls(paths);
 }
 
 QWidget* QtWindow::control(int id) const {

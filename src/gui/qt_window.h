@@ -3,14 +3,17 @@
 
 #include <QDialog>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/dialog_template.h"
 #include "gui/dialog_units.h"
+#include "gui/file_transfers.h"
 #include "ui/window.h"
 
 namespace retrodisk::gui {
@@ -37,6 +40,15 @@ public:
     void set_command_sink(std::function<void(int id, int code)> sink) { sink_ = std::move(sink); }
     void dispatch(int id, int code);
     bool busy() const { return busy_; }
+
+    // Files dropped on and rows dragged out of the controls `transfers` names
+    // (ui::window_itself: the whole window). Refused, as commands are, while one runs.
+    void set_file_transfers(FileTransfers transfers);
+    // What a drop of `data` on control `id` runs; true when the controller took it.
+    bool drop_files(int id, const QMimeData& data);
+    // What a drag from list `id` offers: its rows written into a fresh folder
+    // that lives as long as the window; null when there is nothing to drag.
+    QMimeData* drag_files(int id);
 
     QWidget* control(int id) const;
     QProgressBar* progress_bar() const;
@@ -76,6 +88,8 @@ private:
     std::map<std::string, std::vector<RadioButton*>> groups_;
     std::function<void(int, int)> sink_;
     bool busy_ = false;
+    FileTransfers transfers_;
+    std::vector<std::unique_ptr<QTemporaryDir>> drag_folders_;
 };
 
 // The command of Esc and the close box.

@@ -32,11 +32,11 @@ bool render_windows(const QDir& dir, const QString& image) {
     desktop.start();
     if (!image.isEmpty()) desktop.open_image_path(QFile::encodeName(image).toStdString());
     QApplication::processEvents();
-    bool ok = save(desktop.frame().grab(), dir, "main_window.png");
+    bool ok = save(desktop.frame().grab(), dir, "main-window.png");
     const std::pair<ui::DialogTemplate, const char*> dialogs[] = {
-        {ui::DialogTemplate::pelmor_browser, "pelmor_browser.png"},
-        {ui::DialogTemplate::pelmor_initializer, "pelmor_initializer.png"},
-        {ui::DialogTemplate::gemdos_browser, "gemdos_browser.png"},
+        {ui::DialogTemplate::pelmor_browser, "pelmor-browser.png"},
+        {ui::DialogTemplate::pelmor_initializer, "pelmor-initializer.png"},
+        {ui::DialogTemplate::gemdos_browser, "gemdos-browser.png"},
     };
     for (const auto& [which, name] : dialogs) {
         gui::WindowFrame frame;

@@ -25,6 +25,10 @@ struct FileFilter {
     bool operator==(const FileFilter&) const = default;
 };
 
+// The folder a file dialog opens in: the one used last for its kind. Folder
+// choices (the extraction destination) are of the kind `extract`.
+enum class FolderKind { images, extract, import };
+
 struct FileDialog {
     enum class Kind { open, open_multiple, save };
     Kind kind = Kind::open;
@@ -33,6 +37,7 @@ struct FileDialog {
     bool must_exist = false;        // the chosen file must exist already
     bool confirm_replace = false;   // ask before replacing an existing file
     std::string title;
+    FolderKind remembered_folder = FolderKind::images;
 };
 
 class Prompts {

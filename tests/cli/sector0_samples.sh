@@ -45,4 +45,27 @@ TABLE
 # The volume of the atari-hd-image disk opens: its root folder lists without error.
 expect_eq "atari-hd-image volume opens" "0" "$("$CLI" ls "$work/hatari.img" --partition 0 >/dev/null 2>&1; echo $?)"
 
+# put and get on it, checked by mtools at the partition's offset and by fsck.fat
+# on a copy of the partition (it takes no offset). The tool's volume runs one
+# sector past its table entry and carries a label fsck.fat notes: the copy runs to
+# the disk's end, and put must add no finding to those of the fresh disk.
+if command -v mdir >/dev/null && command -v fsck.fat >/dev/null; then
+  partition_findings() {
+    dd if="$work/hatari.img" of="$work/hatari.part" bs=512 skip="$hatari_start" status=none
+    fsck.fat -n "$work/hatari.part" 2>&1 | grep -v -e '^fsck.fat ' -e ' files, [0-9]*/[0-9]* clusters'
+  }
+  fresh_findings=$(partition_findings)
+  printf 'hello from the PC\n' > "$work/NOTE.TXT"
+  "$CLI" put "$work/hatari.img" --partition 0 "$work/NOTE.TXT" >/dev/null
+  expect_eq "atari-hd-image put status" 0 $?
+  expect_eq "atari-hd-image file seen by mtools" "::/NOTE.TXT" \
+    "$(mdir -b -i "$work/hatari.img@@$((hatari_start * 512))" :: 2>&1)"
+  expect_eq "atari-hd-image file read by mtools" "hello from the PC" \
+    "$(mtype -i "$work/hatari.img@@$((hatari_start * 512))" ::NOTE.TXT 2>&1)"
+  mkdir -p "$work/hatari.get"
+  "$CLI" get "$work/hatari.img" --partition 0 NOTE.TXT --to "$work/hatari.get" >/dev/null
+  expect_eq "atari-hd-image get returns the file" "" "$(cmp "$work/NOTE.TXT" "$work/hatari.get/NOTE.TXT" 2>&1)"
+  expect_eq "atari-hd-image fsck.fat after put" "$fresh_findings" "$(partition_findings)"
+fi
+
 finish

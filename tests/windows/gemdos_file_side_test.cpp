@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/gemdos_browser.h"
 #include "app/gemdos_browser_ids.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
@@ -217,6 +218,47 @@ TEST(GemdosFileSide, RefusedPartitionShowsWhyAndLeavesNoVolume) {
               b.last_message());
     EXPECT_FALSE(b.side.volume_open());
     EXPECT_TRUE(b.rows().empty());
+}
+
+// Files dropped on the file list are added as Add files adds them; rows dragged
+// out are extracted into the drag's folder, which then offers what landed there.
+TEST(GemdosFileSide, DroppedFilesAreAddedAndDraggedRowsExtracted) {
+    FatImage image = sample_volume();
+    image::ProgramState state;
+    GemdosBrowser browser(state);
+    browser.session().disk.medium = image.medium();
+    browser.session().disk.partitions = {{{0, image.l.total}}};
+    ui::MemoryUi ui;
+    test::TempDir temp;
+    EXPECT_TRUE(browser.takes_files(ids::file_list));
+    EXPECT_TRUE(browser.gives_files(ids::file_list));
+    EXPECT_FALSE(browser.takes_files(ids::partition_list));
+    EXPECT_FALSE(browser.gives_files(ids::partition_list));
+
+    test::write_file(temp.file("new.prg"), {1, 2, 3});
+    browser.files_dropped(ui.ui, ids::file_list, {temp.file("new.prg")});
+    ASSERT_EQ(1u, ui.prompts.messages.size());
+    EXPECT_EQ("No partition", ui.prompts.messages[0].caption);
+
+    browser.choose_partition(ui.ui, 0);
+    browser.files_dropped(ui.ui, ids::file_list, {temp.file("new.prg"), temp.file("gone.txt")});
+    EXPECT_TRUE(ui.prompts.file_dialogs.empty());
+    EXPECT_EQ((ui::Message{"File open error ", temp.path().string(), ui::Icon::warning}), ui.prompts.messages.back());
+    const std::vector<std::string> rows = ui.window.rows(ids::file_list);
+    ASSERT_EQ(4u, rows.size());
+    EXPECT_EQ("NEW     .PRG  3", rows[3]);
+    EXPECT_EQ("Used: 2 KB  Free: 44 KB", ui.window.text(ids::usage_line));
+
+    const std::string drag = temp.file("drag");
+    std::filesystem::create_directory(drag);
+    EXPECT_TRUE(browser.files_dragged(ui.ui, ids::file_list, drag).empty());  // nothing selected
+    ui.window.list_select_range(ids::file_list, 2, 3, true);
+    EXPECT_EQ((std::vector<std::string>{temp.file("drag/A"), temp.file("drag/NEW.PRG")}),
+              browser.files_dragged(ui.ui, ids::file_list, drag));
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), test::read_file(temp.file("drag/NEW.PRG")));
+    EXPECT_TRUE(std::filesystem::exists(temp.file("drag/A/B/DEEP.TXT")));
+    // The destination of Extract stays as it was.
+    EXPECT_NE(drag, browser.file_side().destination);
 }
 
 }  // namespace

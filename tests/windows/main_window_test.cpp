@@ -121,6 +121,25 @@ TEST_F(MainWindowTest, OpenImageFile) {
     EXPECT_EQ("File selected", ui_.window.text(line_selected));
 }
 
+TEST_F(MainWindowTest, AnImageDroppedOnTheWindowOpensAsOpenImageFileWould) {
+    start("");
+    EXPECT_TRUE(window_.takes_files(ui::window_itself));
+    EXPECT_FALSE(window_.takes_files(drive_list));
+    std::string name = dir_.file("dropped.img");
+    test::write_file(name, std::vector<std::uint8_t>(1048576));
+    window_.files_dropped(ui_.ui, ui::window_itself, {name, dir_.file("second.img")});
+    EXPECT_TRUE(ui_.prompts.file_dialogs.empty());
+    EXPECT_TRUE(ui_.prompts.messages.empty());
+    EXPECT_EQ("File selected", ui_.window.text(line_selected));
+    EXPECT_EQ("Sector count: 2048", ui_.window.text(line_count));
+    EXPECT_EQ(name, state_.medium_path);
+    EXPECT_FALSE(ui_.window.pressed(open_image));
+
+    window_.files_dropped(ui_.ui, ui::window_itself, {dir_.file("gone.img")});
+    ASSERT_EQ(1u, ui_.prompts.messages.size());
+    EXPECT_EQ("File open failed.", ui_.prompts.messages[0].text);
+}
+
 TEST_F(MainWindowTest, QuitAndEscEndTheProgram) {
     start("");
     EXPECT_TRUE(click(quit));

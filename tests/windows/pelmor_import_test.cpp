@@ -119,6 +119,36 @@ TEST_F(PelmorImportTest, ImportsEveryChosenFileAndListsTheStoredNames) {
     });
 }
 
+// Files dropped on the catalogue or the selection import as "PC > Pel." would,
+// with the stems as typed; rows dragged out export the selection into the
+// drag's folder.
+TEST_F(PelmorImportTest, DroppedFilesImportAndDraggedRowsExport) {
+    test::TempDir out;
+    browse([&](ui::DialogController& c, ui::Ui& ui) {
+        for (int list : {ids::catalogue_list, ids::selection_list}) {
+            EXPECT_TRUE(c.takes_files(list));
+            EXPECT_TRUE(c.gives_files(list));
+        }
+        EXPECT_FALSE(c.takes_files(ids::area_list));
+        EXPECT_FALSE(c.gives_files(ids::area_list));
+        pick(c, ui, ids::area_list, 18);
+        dialog().set_text(ids::headerless_stem, "dd");
+        c.files_dropped(ui, ids::catalogue_list, {pc_file("screen.scr", Bytes(6912, 3))});
+        EXPECT_EQ((std::vector<std::string>{"screen           C 16384,6912"}), dialog().rows(ids::catalogue_list));
+        EXPECT_EQ((std::vector<std::string>{padded("screen")}), dialog().rows(ids::selection_list));
+        // The imported names are shown, not picked: nothing to drag yet.
+        EXPECT_TRUE(c.files_dragged(ui, ids::selection_list, out.path().string()).empty());
+        pick(c, ui, ids::catalogue_list, 0);
+        dialog().set_checked(ids::save_bin, true);  // the bytes as stored
+        const std::vector<std::string> dragged = c.files_dragged(ui, ids::catalogue_list, out.path().string());
+        ASSERT_EQ(1u, dragged.size());
+        EXPECT_EQ(Bytes(6912, 3), test::read_file(dragged[0]));
+    });
+    EXPECT_TRUE(ui_.prompts.file_dialogs.empty());
+    EXPECT_TRUE(ui_.prompts.messages.empty());
+    EXPECT_EQ("dd", keep_.headerless_stem);
+}
+
 TEST_F(PelmorImportTest, CancelledChoiceChangesNothing) {
     browse([this](ui::DialogController& c, ui::Ui& ui) {
         pick(c, ui, ids::area_list, 1);
