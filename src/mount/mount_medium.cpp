@@ -1,0 +1,62 @@
+#include "mount/mount_medium.h"
+
+#include <ctime>
+
+#include "mount/pelmor_tree.h"
+#include "pelmor/geometry_guess.h"
+
+namespace retrodisk::mount {
+namespace {
+
+// A Pelmor disk's geometry matters only as sectors per cylinder: a product that
+// is neither 17 nor 32 sectors per track is kept as one head of P sectors.
+std::string guess_geometry(image::ProgramState& state, pelmor::OpenedDisk& disk) {
+    auto found = pelmor::guess_cylinder_sectors(*disk.medium, disk.table, [](std::uint32_t) {});
+    if (!found) return "geometry: not guessed, " + std::to_string(state.sectors_per_track) + " " +
+                       std::to_string(state.heads) + " taken";
+    pelmor::take_guessed_geometry(state, *found);
+    if (pelmor::cylinder_sectors(state) != *found) {
+        state.sectors_per_track = static_cast<std::int32_t>(*found);
+        state.heads = 1;
+    }
+    const auto per_cylinder = pelmor::cylinder_sectors(state);
+    if (per_cylinder > 0) state.cylinders = static_cast<std::int32_t>(state.medium_sectors / per_cylinder);
+    return "geometry: " + std::to_string(state.sectors_per_track) + " " + std::to_string(state.heads) + " " +
+           std::to_string(state.cylinders) + " (guessed)";
+}
+
+MountOpen open_pelmor(image::ProgramState& state, const MountChoice& choice,
+                      const std::function<void(const std::string&)>& report) {
+    MountOpen result;
+    result.read_only = choice.read_only;
+    pelmor::OpenedDisk disk =
+        pelmor::open_pelmor_disk(state, choice.read_only ? platform::Access::read : platform::Access::read_write);
+    if (disk.error == pelmor::OpenedDisk::Error::cannot_open && !choice.read_only) {
+        disk = pelmor::open_pelmor_disk(state, platform::Access::read);
+        if (disk.error == pelmor::OpenedDisk::Error::none) {
+            result.read_only = true;
+            result.notes.push_back("the medium cannot be written: mounted read-only");
+        }
+    }
+    switch (disk.error) {
+    case pelmor::OpenedDisk::Error::cannot_open: result.error = "cannot open the medium (in use, or no access)"; return result;
+    case pelmor::OpenedDisk::Error::table_unreadable: result.error = "the area table cannot be read"; return result;
+    case pelmor::OpenedDisk::Error::none: break;
+    }
+    if (!choice.geometry_given) result.notes.push_back(guess_geometry(state, disk));
+    result.tree = std::make_unique<PelmorTree>(state, std::move(disk), static_cast<std::int64_t>(std::time(nullptr)),
+                                               [report](const pelmor::MessageText& m) { report(m.caption + ": " + m.text); });
+    return result;
+}
+
+}  // namespace
+
+MountOpen open_mount_tree(image::ProgramState& state, const MountChoice& choice,
+                          const std::function<void(const std::string&)>& report) {
+    if (state.medium_type == image::medium_pelmor) return open_pelmor(state, choice, report);
+    MountOpen result;
+    result.error = "no Pelmor disk";
+    return result;
+}
+
+}  // namespace retrodisk::mount
