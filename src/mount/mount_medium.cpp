@@ -1,5 +1,7 @@
 #include "mount/mount_medium.h"
 
+#include <unistd.h>
+
 #include <ctime>
 
 #include "mount/pelmor_tree.h"
@@ -25,19 +27,23 @@ std::string guess_geometry(image::ProgramState& state, pelmor::OpenedDisk& disk)
            std::to_string(state.cylinders) + " (guessed)";
 }
 
-MountOpen open_pelmor(image::ProgramState& state, const MountChoice& choice,
-                      const std::function<void(const std::string&)>& report) {
+// A medium the user may not write is mounted read-only, and says so; one that
+// is busy is refused, never quietly mounted read-only.
+MountOpen read_only_choice(const image::ProgramState& state, const MountChoice& choice) {
     MountOpen result;
     result.read_only = choice.read_only;
-    pelmor::OpenedDisk disk =
-        pelmor::open_pelmor_disk(state, choice.read_only ? platform::Access::read : platform::Access::read_write);
-    if (disk.error == pelmor::OpenedDisk::Error::cannot_open && !choice.read_only) {
-        disk = pelmor::open_pelmor_disk(state, platform::Access::read);
-        if (disk.error == pelmor::OpenedDisk::Error::none) {
-            result.read_only = true;
-            result.notes.push_back("the medium cannot be written: mounted read-only");
-        }
+    if (!choice.read_only && ::access(image::selected_medium_path(state).c_str(), W_OK) != 0) {
+        result.read_only = true;
+        result.notes.push_back("the medium cannot be written: mounted read-only");
     }
+    return result;
+}
+
+MountOpen open_pelmor(image::ProgramState& state, const MountChoice& choice,
+                      const std::function<void(const std::string&)>& report) {
+    MountOpen result = read_only_choice(state, choice);
+    pelmor::OpenedDisk disk =
+        pelmor::open_pelmor_disk(state, result.read_only ? platform::Access::read : platform::Access::read_write);
     switch (disk.error) {
     case pelmor::OpenedDisk::Error::cannot_open: result.error = "cannot open the medium (in use, or no access)"; return result;
     case pelmor::OpenedDisk::Error::table_unreadable: result.error = "the area table cannot be read"; return result;
