@@ -160,4 +160,11 @@ AddResult make_folder(Volume& volume, const std::string& text, std::int64_t now)
     return stored ? result : AddResult::write_failed;
 }
 
+RemoveResult delete_entry(Volume& volume, const Entry& entry) {
+    const RemoveResult result = remove_entry(volume.fat, volume.current, entry.offset);
+    if (result != RemoveResult::done && result != RemoveResult::write_failed) return result;
+    const bool stored = volume.fat.medium->flush();
+    return result == RemoveResult::done && stored ? result : RemoveResult::write_failed;
+}
+
 }  // namespace retrodisk::gemdos

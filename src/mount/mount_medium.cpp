@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "mount/gemdos_tree.h"
 #include "mount/pelmor_tree.h"
 #include "pelmor/geometry_guess.h"
 
@@ -55,14 +56,30 @@ MountOpen open_pelmor(image::ProgramState& state, const MountChoice& choice,
     return result;
 }
 
+MountOpen open_gemdos(image::ProgramState& state, const MountChoice& choice) {
+    MountOpen result = read_only_choice(state, choice);
+    std::optional<gemdos::Disk> disk =
+        gemdos::open_disk(state, result.read_only ? platform::Access::read : platform::Access::read_write);
+    if (!disk) {
+        result.error = "cannot open the medium (in use, or no access)";
+        return result;
+    }
+    std::vector<GemdosTree::Part> parts = open_parts(*disk, result.notes);
+    if (parts.empty()) {
+        result.error = "no partitions found";
+        return result;
+    }
+    result.tree = std::make_unique<GemdosTree>(std::move(*disk), std::move(parts),
+                                               static_cast<std::int64_t>(std::time(nullptr)));
+    return result;
+}
+
 }  // namespace
 
 MountOpen open_mount_tree(image::ProgramState& state, const MountChoice& choice,
                           const std::function<void(const std::string&)>& report) {
     if (state.medium_type == image::medium_pelmor) return open_pelmor(state, choice, report);
-    MountOpen result;
-    result.error = "no Pelmor disk";
-    return result;
+    return open_gemdos(state, choice);
 }
 
 }  // namespace retrodisk::mount
