@@ -45,7 +45,7 @@ void fill_stat(const Served& s, const Node& node, struct stat& st) {
     st.st_nlink = node.folder ? 2 : 1;
     st.st_size = static_cast<off_t>(node.size);
     st.st_blocks = static_cast<blkcnt_t>((node.size + 511) / 512);
-    st.st_blksize = 65536;
+    st.st_blksize = 1 << 20;  // cp and its kin move a megabyte per call
     st.st_uid = s.uid;
     st.st_gid = s.gid;
     st.st_mtim.tv_sec = st.st_atim.tv_sec = st.st_ctim.tv_sec = static_cast<time_t>(node.time);
@@ -233,7 +233,9 @@ int do_chmod(const char* path, mode_t, fuse_file_info* fi) {
 
 int do_chown(const char* path, uid_t, gid_t, fuse_file_info* fi) { return do_chmod(path, 0, fi); }
 
-void* do_init(fuse_conn_info*, fuse_config* config) {
+void* do_init(fuse_conn_info* connection, fuse_config* config) {
+    // Reads ahead as far as the kernel lets a file system.
+    connection->max_readahead = 1u << 20;
     // Names move: a file copied into one Pelmor area lands in another, a new FAT
     // file gets its 8.3 name when it is stored. The kernel keeps nothing.
     config->entry_timeout = 0;
