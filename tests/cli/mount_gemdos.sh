@@ -58,7 +58,9 @@ exercise() {
   mkdir "$p/GAMES/new.dir" && cp "$pc/tree/inner/tiny.tos" "$p/GAMES/new.dir/"
   expect_eq "$name: mkdir and cp" 0 $?
   expect_eq "$name: 8.3 names" "INNER 0 d|INNER/KEPT.TOS 1 f|INNER/TINY.TOS 1 f|MY_FILE.BIN 300000 f|ZERO.TXT 0 f" "$(listing "$p/GAMES/TREE")"
-  expect_eq "$name: read back" ok "$(cmp "$pc/tree/my file.bin" "$p/GAMES/TREE/MY_FILE.BIN" && echo ok)"
+  expect_eq "$name: read back" "$(sha1sum < "$pc/tree/my file.bin")" "$(cat "$p/GAMES/TREE/MY_FILE.BIN" | sha1sum)"
+  expect_eq "$name: ls -la" "drwxr-xr-x .|drwxr-xr-x ..|drwxr-xr-x INNER|-rw-r--r-- MY_FILE.BIN 300000|-rw-r--r-- ZERO.TXT 0" \
+    "$(LC_ALL=C ls -la "$p/GAMES/TREE" | awk 'NR > 1 { print $1, $NF ($1 ~ /^-/ ? " " $5 : "") }' | paste -sd'|')"
   expect_eq "$name: time kept by cp -p" "$(stat -c %Y "$pc/tree/inner/tiny.tos")" "$(stat -c %Y "$p/GAMES/TREE/INNER/KEPT.TOS")"
   rm "$p/LONGFI~1.TXT" && rm "$p/GAMES/SUB/NOTE.TXT" && rmdir "$p/GAMES/SUB"
   expect_eq "$name: rm and rmdir" 0 $?
