@@ -61,6 +61,14 @@ cmp -s "$work/check.bin" "$work/src/DATA/FILE64.BIN" || { echo "the mount stored
 prepare() { fresh "$work/in.img"; }
 finish() { :; }
 measure "in (mcopy -s)" mcopy -s -i "$work/in.img" "$work/src/DATA" ::
+# The mount stores every file before its close returns; mcopy leaves that to the system.
+finish() { sync "$work/in.img"; }
+measure "in (mcopy -s, sync)" mcopy -s -i "$work/in.img" "$work/src/DATA" ::
+# For scale: cp -r between two folders of the machine.
+prepare() { rm -rf "$work/out"; mkdir "$work/out"; }
+finish() { :; }
+measure "cp -r, folder to folder" cp -r "$work/src/DATA" "$work/out/"
 
-printf 'out ratio %.2f, in ratio %.2f (mount / mcopy; target <= 1.5)\n' \
-  "$(echo "${best[0]} / ${best[1]}" | bc -l)" "$(echo "${best[2]} / ${best[3]}" | bc -l)"
+ratio() { echo "$1 / $2" | bc -l; }
+printf 'out ratio %.2f, in ratio %.2f, in ratio to mcopy and sync %.2f (mount / mcopy; target <= 1.5)\n' \
+  "$(ratio "${best[0]}" "${best[1]}")" "$(ratio "${best[2]}" "${best[3]}")" "$(ratio "${best[2]}" "${best[4]}")"

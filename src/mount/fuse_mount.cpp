@@ -25,6 +25,7 @@ namespace {
 struct Handle {
     std::unique_ptr<OpenFile> reader;  // a file of the medium
     std::shared_ptr<NewFile> written;  // a file made in this mount
+    bool writes = false;               // opened to write: its close stores the file
 };
 
 struct Served {
@@ -95,6 +96,7 @@ int do_open(const char* path, fuse_file_info* fi) {
     auto handle = std::make_unique<Handle>();
     if (auto file = s.new_files.find(path)) {
         handle->written = file;
+        handle->writes = opens_for_writing(fi->flags);
         if (fi->flags & O_TRUNC) file->truncate(0);
     } else if (opens_for_writing(fi->flags)) {
         // Files of the medium are never rewritten in place.
@@ -121,6 +123,7 @@ int do_create(const char* path, mode_t, fuse_file_info* fi) {
     if (!file) return -EIO;
     auto handle = std::make_unique<Handle>();
     handle->written = file;
+    handle->writes = true;
     ++file->opens;
     fi->fh = reinterpret_cast<std::uint64_t>(handle.release());
     return 0;
@@ -148,9 +151,10 @@ int store(Served& s, NewFile& file) {
     return e;
 }
 
+// A reader's close (a file manager looking in) leaves a file being written alone.
 int do_flush(const char*, fuse_file_info* fi) {
     Handle* h = handle_of(fi);
-    if (!h || !h->written) return 0;
+    if (!h || !h->written || !h->writes) return 0;
     return store(served(), *h->written);
 }
 
