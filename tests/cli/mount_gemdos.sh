@@ -112,12 +112,12 @@ expect_eq "pc: nothing left of it" "" "$(ls "$mnt/1")"
 expect_eq "pc: df of a partition" "$(mdir -i "$img@@34603008" :: | sed -n 's/ bytes free//p' | tr -d ' ')" \
   "$(df -B1 --output=avail "$mnt/1" | tail -n 1 | tr -d ' ')"
 # A file being written is stored when its writer closes it, not when a reader looks in.
-exec 3> "$mnt/1/new.txt"
-echo one >&3
-expect_eq "pc: read while written" one "$(cat "$mnt/1/new.txt")"
-echo two >&3
-exec 3>&-
-expect_eq "pc: stored at the writer's close" "one two" "$(cat "$mnt/1/NEW.TXT" | paste -sd' ')"
+expect_eq "pc: read while written" "one|one two" "$(python3 -c "
+import sys
+w = open(sys.argv[1] + '/new.txt', 'w'); w.write('one\n'); w.flush()
+print(open(sys.argv[1] + '/new.txt').read().strip())
+w.write('two\n'); w.close()
+print(' '.join(open(sys.argv[1] + '/NEW.TXT').read().split()))" "$mnt/1" | paste -sd'|')"
 "$CLI" unmount "$mnt"
 dd if="$img" of="$work/small.part" bs=512 skip=67584 status=none
 expect_eq "pc: small partition clean" "" "$(fsck_findings "$work/small.part")"
