@@ -62,7 +62,8 @@ std::vector<Entry> directory_entries(const Volume& volume, ListingRule rule) {
 
 std::optional<Entry> find_entry(const Volume& volume, const std::string& name) {
     const std::string wanted = upper(name);
-    for (const Entry& e : directory_entries(volume, ListingRule::relist))
+    // Every entry held, also past the rows the directory list shows.
+    for (const Entry& e : directory_entries(volume, ListingRule::every))
         if (!e.is_volume() && upper(e.pc_name()) == wanted) return e;
     return std::nullopt;
 }

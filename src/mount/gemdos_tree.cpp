@@ -210,7 +210,7 @@ int GemdosTree::list(const Path& folder, std::vector<Listed>& entries) {
     Part* part = part_of(folder[0]);
     if (!part) return -ENOENT;
     if (int e = go_to(*part, Path(folder.begin() + 1, folder.end())); e < 0) return e;
-    for (const gemdos::Entry& e : gemdos::directory_entries(part->volume, gemdos::ListingRule::relist)) {
+    for (const gemdos::Entry& e : gemdos::directory_entries(part->volume, gemdos::ListingRule::every)) {
         const std::string name = shown_name(e);
         if (e.is_volume() || name.empty()) continue;  // the label and long-name pieces
         entries.push_back({name, Node{e.is_folder(), e.is_folder() ? 0 : e.size, gemdos::dos_to_unix(e.stamp)}});

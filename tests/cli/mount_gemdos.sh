@@ -138,6 +138,17 @@ img="$work/sf.img"
 mkfs.fat -F 16 -n GAMES -C "$img" 32768 >/dev/null
 exercise superfloppy "$img" "$img" "0 GAMES"
 
+# A folder of more entries than the browser's list shows (long names take three each).
+many="$work/many.img"
+mkfs.fat -F 16 -C "$many" 16384 >/dev/null
+mkdir -p "$work/many/MANY"
+for i in $(seq 1 200); do echo "$i" > "$work/many/MANY/A file with a long name $i.txt"; done
+mcopy -s -i "$many" "$work/many/MANY" ::
+"$CLI" mount "$many" "$mnt"
+expect_eq "many: every file shows" 200 "$(ls "$mnt/0/MANY" | wc -l)"
+expect_eq "many: every file reads" 20100 "$(cat "$mnt/0/MANY/"* | paste -sd+ | bc)"
+"$CLI" unmount "$mnt"
+
 # Read-only: nothing changes, everything reads.
 sum=$(sha1sum < "$img")
 "$CLI" mount "$img" "$mnt" --read-only
