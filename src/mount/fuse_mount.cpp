@@ -151,10 +151,13 @@ int store(Served& s, NewFile& file) {
     return e;
 }
 
-// A reader's close (a file manager looking in) leaves a file being written alone.
+// A reader's close (a file manager looking in) leaves a file being written alone,
+// and so does a close before anything was written: a shell opens the file, moves
+// the descriptor to standard output and closes the first one before the command
+// writes. A file never written is stored when its last descriptor goes.
 int do_flush(const char*, fuse_file_info* fi) {
     Handle* h = handle_of(fi);
-    if (!h || !h->written || !h->writes) return 0;
+    if (!h || !h->written || !h->writes || !h->written->changed) return 0;
     return store(served(), *h->written);
 }
 

@@ -32,12 +32,14 @@ long NewFile::write(std::uint64_t offset, std::size_t length, const char* in) {
         moved += static_cast<std::size_t>(n);
     }
     if (offset + length > size) size = offset + length;
+    changed = true;
     return static_cast<long>(moved);
 }
 
 int NewFile::truncate(std::uint64_t length) {
     if (::ftruncate(fd.get(), static_cast<off_t>(length)) != 0) return -errno;
     size = length;
+    changed = true;
     return 0;
 }
 

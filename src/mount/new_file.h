@@ -22,7 +22,8 @@ struct NewFile {
     std::uint64_t size = 0;
     std::int64_t time = 0;
     int opens = 0;
-    bool done = false;  // stored, or refused: it left the list
+    bool changed = false;  // written or truncated since it was made
+    bool done = false;     // stored, or refused: it left the list
 
     // Bytes moved, or a negative errno.
     long read(std::uint64_t offset, std::size_t length, char* out);

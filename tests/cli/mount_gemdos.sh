@@ -111,6 +111,9 @@ expect_eq "pc: no room" "No space left on device" "$(outcome cp "$work/big.bin" 
 expect_eq "pc: nothing left of it" "" "$(ls "$mnt/1")"
 expect_eq "pc: df of a partition" "$(mdir -i "$img@@34603008" :: | sed -n 's/ bytes free//p' | tr -d ' ')" \
   "$(df -B1 --output=avail "$mnt/1" | tail -n 1 | tr -d ' ')"
+# A shell's redirection (open, move to standard output, close, then write) and touch.
+echo hello > "$mnt/1/shell.txt" && touch "$mnt/1/touched.dat"
+expect_eq "pc: redirection and touch" "hello|0" "$(cat "$mnt/1/SHELL.TXT")|$(find "$mnt/1" -iname touched.dat -printf %s)"
 # A file being written is stored when its writer closes it, not when a reader looks in.
 expect_eq "pc: read while written" "one|one two" "$(python3 -c "
 import sys
