@@ -11,6 +11,7 @@ void register_drive_commands(CLI::App& app, CommandContext& context);
 void register_image_commands(CLI::App& app, CommandContext& context);
 void register_gemdos_commands(CLI::App& app, CommandContext& context);
 void register_pelmor_commands(CLI::App& app, CommandContext& context);
+void register_mount_commands(CLI::App& app, CommandContext& context);
 
 // The parts of the GemDos and Pelmor groups, one file each
 void register_gemdos_partition_commands(CLI::App& app, CommandContext& context);

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     register_image_commands(app, context);
     register_gemdos_commands(app, context);
     register_pelmor_commands(app, context);
+    register_mount_commands(app, context);
     add_elevate_flags(app);
     try {
         app.parse(argc, argv);

@@ -13,8 +13,8 @@ image::SectorLayout browser_layout(const image::ProgramState& state) {
     return layout;
 }
 
-std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& state) {
-    return image::open_selected_medium(state, platform::Access::read_write, browser_layout(state));
+std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& state, platform::Access access) {
+    return image::open_selected_medium(state, access, browser_layout(state));
 }
 
 bool read_root_sector(image::Medium& medium, Sector& root) {

@@ -13,8 +13,9 @@ namespace retrodisk::gemdos {
 
 image::SectorLayout browser_layout(const image::ProgramState& state);
 
-// Opened for reading and writing; nullptr when it cannot be opened.
-std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& state);
+// Opened for reading and writing unless told otherwise; nullptr when it cannot be opened.
+std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& state,
+                                                   platform::Access access = platform::Access::read_write);
 
 // The medium reads and writes sectors as stored (never swapped) while this lives.
 class StoredSectors {

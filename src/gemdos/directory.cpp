@@ -68,7 +68,8 @@ Listing list_entries(const Directory& dir, const VolumeGeometry& g, ListingRule 
     switch (rule) {
         case ListingRule::root: bound = g.root_bytes(); break;
         case ListingRule::directory: bound = directory_fill_limit; break;
-        case ListingRule::relist: bound = dir.held_bytes(g); break;
+        case ListingRule::relist:
+        case ListingRule::every: bound = dir.held_bytes(g); break;
     }
     bound = std::min(bound, dir.buffer.size() - dir.buffer.size() % entry_size);
     Listing listing;
@@ -77,7 +78,7 @@ Listing list_entries(const Directory& dir, const VolumeGeometry& g, ListingRule 
         if (e.first() == entry_unused) break;
         if (e.first() == entry_deleted) continue;
         if (e.first() == '.' && rule != ListingRule::root) continue;
-        if (listing.rows.size() == listing_limit) break;
+        if (listing.rows.size() == listing_limit && rule != ListingRule::every) break;
         listing.rows.push_back(row_text(e));
         listing.offsets.push_back(offset);
     }

@@ -63,6 +63,7 @@ enum class ListingRule {
     root,       // the root after opening: up to its size, skipping deleted entries
     directory,  // a folder after loading: below byte 50176, skipping deleted and dot entries
     relist,     // after changes: up to the held sectors, skipping deleted and dot entries
+    every,      // as relist, without the directory list's row limit
 };
 
 struct Listing {
@@ -70,7 +71,7 @@ struct Listing {
     std::vector<std::uint32_t> offsets;  // entry offset in the buffer for each row
 };
 
-// At most listing_limit rows.
+// At most listing_limit rows (except by the `every` rule).
 Listing list_entries(const Directory& dir, const VolumeGeometry& geometry, ListingRule rule);
 
 // "README  .TXT  1234", "GAMES   .     DIR", "DISK    .     VOL"

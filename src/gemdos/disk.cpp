@@ -13,9 +13,9 @@ void list(Disk& disk, bool atari_only) {
 
 }  // namespace
 
-std::optional<Disk> open_disk(const image::ProgramState& state) {
+std::optional<Disk> open_disk(const image::ProgramState& state, platform::Access access) {
     Disk disk;
-    disk.medium = open_browser_medium(state);
+    disk.medium = open_browser_medium(state, access);
     if (!disk.medium) return std::nullopt;
     disk.medium_type = state.medium_type;
     disk.medium_swapped = state.medium_swapped;

@@ -31,8 +31,10 @@ struct Disk {
     bool has_partition(int k) const { return k >= 0 && static_cast<std::size_t>(k) < partitions.size(); }
 };
 
-// Opens the selected medium for reading and writing; nothing when it cannot be opened.
-std::optional<Disk> open_disk(const image::ProgramState& state);
+// Opens the selected medium (for reading and writing unless told otherwise);
+// nothing when it cannot be opened.
+std::optional<Disk> open_disk(const image::ProgramState& state,
+                              platform::Access access = platform::Access::read_write);
 
 // Reads sector 0 and lists its partitions; false (and an empty list) when sector 0 is unreadable.
 bool read_partition_list(Disk& disk);

@@ -62,7 +62,8 @@ std::vector<Entry> directory_entries(const Volume& volume, ListingRule rule) {
 
 std::optional<Entry> find_entry(const Volume& volume, const std::string& name) {
     const std::string wanted = upper(name);
-    for (const Entry& e : directory_entries(volume, ListingRule::relist))
+    // Every entry held, also past the rows the directory list shows.
+    for (const Entry& e : directory_entries(volume, ListingRule::every))
         if (!e.is_volume() && upper(e.pc_name()) == wanted) return e;
     return std::nullopt;
 }
@@ -158,6 +159,13 @@ AddResult make_folder(Volume& volume, const std::string& text, std::int64_t now)
     }
     const bool stored = volume.fat.medium->flush();
     return stored ? result : AddResult::write_failed;
+}
+
+RemoveResult delete_entry(Volume& volume, const Entry& entry) {
+    const RemoveResult result = remove_entry(volume.fat, volume.current, entry.offset);
+    if (result != RemoveResult::done && result != RemoveResult::write_failed) return result;
+    const bool stored = volume.fat.medium->flush();
+    return result == RemoveResult::done && stored ? result : RemoveResult::write_failed;
 }
 
 }  // namespace retrodisk::gemdos

@@ -15,6 +15,7 @@
 #include "gemdos/dos_time.h"
 #include "gemdos/extract.h"
 #include "gemdos/fat_volume.h"
+#include "gemdos/remove.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::gemdos {
@@ -92,5 +93,9 @@ constexpr std::size_t folder_name_limit = 63;
 
 // Makes the folder `text` (as typed) in the current directory, stamped `now`.
 AddResult make_folder(Volume& volume, const std::string& text, std::int64_t now);
+
+// Deletes the file or empty folder `entry` of the current directory;
+// write_failed also when the medium could not store what was written.
+RemoveResult delete_entry(Volume& volume, const Entry& entry);
 
 }  // namespace retrodisk::gemdos

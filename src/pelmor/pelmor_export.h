@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pelmor/pelmor_disk.h"
 #include "pelmor/pelmor_texts.h"
@@ -28,6 +29,20 @@ struct ExportCounts {
 // would leave the folder (separators, a leading dot run) written as "_", then
 // the extension (".bin", ".z80", ".tap").
 std::string export_file_name(const CatalogueEntry& entry, const std::string& extension);
+
+// The form a file is saved in: raw with save_bin; otherwise a snapshot as .z80
+// and anything else as tape blocks, unless the form cannot hold it (a register
+// block outside the RAM image, data longer than a tape block): then raw.
+enum class ExportKind { bin, z80, tape };
+ExportKind export_kind(const CatalogueEntry& entry, bool save_bin);
+const char* export_extension(ExportKind kind);  // ".bin", ".z80", ".tap"
+
+// Bytes of the PC file that the entry alone becomes (a .tap holds its two blocks).
+std::uint64_t export_size(const CatalogueEntry& entry, ExportKind kind);
+
+// The PC file's bytes; false when the file's units cannot be read.
+bool export_bytes(const Disk& disk, int area, const CatalogueEntry& entry, ExportKind kind,
+                  std::vector<std::uint8_t>& out);
 
 // Exports the items in order into folder. Every problem (a catalogue or file
 // that cannot be read, an output file that cannot be written, a snapshot or

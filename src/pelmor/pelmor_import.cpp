@@ -225,58 +225,90 @@ bool stored_on_medium(const Disk& disk, const std::string& file_name, const Impo
 
 }  // namespace
 
-int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& path, ImportNaming& naming,
-                   const ImportEvents& events) {
+ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, const std::string& path,
+                                     ImportNaming& naming, const ImportEvents& events) {
+    using Stop = ImportSummary::Stop;
+    ImportSummary summary;
     const std::string file_name = std::filesystem::path(path).filename().string();
     events.line(file_name);
     std::unique_ptr<image::Storage> file = image::open_storage(path, platform::Access::read);
     if (!file) {
         events.message(file_load_error_message());
-        return 0;
+        summary.stop = Stop::unreadable;
+        return summary;
     }
     const PcFileKind kind = pc_file_kind(file_name);
-    if (kind == PcFileKind::skipped) return 0;
+    if (kind == PcFileKind::skipped) {
+        summary.stop = Stop::skipped;
+        return summary;
+    }
     std::vector<std::uint8_t> bytes;
     if (!read_pc_file(*file, kind, bytes)) {
         events.message(file_load_error_message());
-        return 0;
+        summary.stop = Stop::unreadable;
+        return summary;
     }
     file.reset();
     const ZxName base_name = pc_base_name(file_name);
     const auto pc_first = static_cast<std::uint8_t>(file_name.empty() ? 0 : file_name[0]);
 
-    int stored = 0;
+    auto refused = [&](ConvertError error, const std::string& detail) {
+        events.message(convert_message(error, detail));
+        summary.stop = Stop::conversion;
+        summary.conversion = error;
+    };
+    // Stores one converted file; false when it was refused.
+    auto store = [&](Conversion& c) {
+        StoreOutcome outcome = store_entry(disk, catalogue, c.file, pc_first, base_name, naming);
+        if (!report_store(outcome, events)) {
+            summary.stop = Stop::store;
+            summary.store = outcome.result;
+            return false;
+        }
+        ++summary.stored;
+        return true;
+    };
+    auto finished = [&] {
+        if (!stored_on_medium(disk, file_name, events)) {
+            summary.stored = 0;
+            summary.stop = Stop::not_stored_on_medium;
+        }
+        return summary;
+    };
+
     if (kind == PcFileKind::tzx) {
         // The whole tape is checked before its first block is stored.
         TapeFromTzx tap = tzx_to_tap(bytes);
         if (tap.error != ConvertError::none) {
-            events.message(convert_message(tap.error, tap.detail));
-            return 0;
+            refused(tap.error, tap.detail);
+            return summary;
         }
         bytes = std::move(tap.tap);
     } else if (kind != PcFileKind::tape) {
         Conversion c = convert(kind, bytes, base_name);
         if (!c.ok()) {
-            events.message(convert_message(c.error, c.detail));
-            return 0;
+            refused(c.error, c.detail);
+            return summary;
         }
-        StoreOutcome outcome = store_entry(disk, catalogue, c.file, pc_first, base_name, naming);
-        stored = report_store(outcome, events) ? 1 : 0;
-        return stored_on_medium(disk, file_name, events) ? stored : 0;
+        store(c);
+        return finished();
     }
     HeaderlessNaming headerless{naming.headerless_stem, naming.headerless_counter, base_name};
     std::size_t position = 0;
     while (position < bytes.size()) {
         Conversion c = next_tape_block(bytes, position, headerless);
         if (!c.ok()) {
-            events.message(convert_message(c.error));
+            refused(c.error, {});
             break;
         }
-        StoreOutcome outcome = store_entry(disk, catalogue, c.file, pc_first, base_name, naming);
-        if (!report_store(outcome, events)) break;
-        ++stored;
+        if (!store(c)) break;
     }
-    return stored_on_medium(disk, file_name, events) ? stored : 0;
+    return finished();
+}
+
+int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& path, ImportNaming& naming,
+                   const ImportEvents& events) {
+    return import_pc_file_summary(disk, catalogue, path, naming, events).stored;
 }
 
 }  // namespace retrodisk::pelmor

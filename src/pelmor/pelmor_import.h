@@ -64,6 +64,19 @@ struct ImportEvents {
     std::function<void(const std::string&)> stored_name;  // "Selected/copied:" (list 103)
 };
 
+// How an import of one PC file ended: the files stored, and what stopped it.
+struct ImportSummary {
+    enum class Stop { none, skipped, unreadable, conversion, store, not_stored_on_medium };
+    int stored = 0;
+    Stop stop = Stop::none;
+    ConvertError conversion = ConvertError::none;  // with Stop::conversion
+    StoreResult store = StoreResult::stored;        // with Stop::store
+};
+
+// Imports one PC file (path), as import_pc_file does, and says how it ended.
+ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, const std::string& path,
+                                     ImportNaming& naming, const ImportEvents& events);
+
 // Imports one PC file (path); returns the number of Pelmor files stored. What was
 // written is flushed at the end: when the medium cannot store it, that is
 // reported as a write error of the PC file and the count is 0.

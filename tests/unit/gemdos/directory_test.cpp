@@ -72,6 +72,7 @@ TEST(Directory, FolderChainIsHeldUpToTheBufferLimit) {
     EXPECT_EQ(98u, dir.cluster_sectors.size());
     EXPECT_EQ(0, dir.buffer[98 * 512]);  // the end marker follows the data
     EXPECT_EQ(512u, list_entries(dir, o.volume.geometry, ListingRule::relist).rows.size());  // the row limit
+    EXPECT_EQ(98u * 512 / 32, list_entries(dir, o.volume.geometry, ListingRule::every).rows.size());
 }
 
 TEST(Directory, LargeClustersLoadWhileTheyFit) {

@@ -217,6 +217,35 @@ TEST_F(ExportTest, CodeFilesGoToOneTapeAndSnapshotsToZ80) {
     EXPECT_EQ(snapshot_ram(0x5B00, 0xFF, 0x3F), std::vector<std::uint8_t>(z80.begin() + 30, z80.end()));
 }
 
+TEST_F(ExportTest, OneFileInMemoryIsWhatItsExportAloneWrites) {
+    const char* expected[] = {"CODE ONE.tap", "CODE TWO.tap", "SNAP.z80"};
+    const ExportItem items[] = {{0, 0}, {0, 1}, {1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        run({items[i]}, false);
+        ASSERT_EQ((std::vector<std::string>{expected[i]}), files());
+        const auto written = test::read_file(dir_.file(expected[i]));
+        fs::remove(dir_.path() / expected[i]);
+
+        AreaTable table;
+        ASSERT_TRUE(read_area_table(*medium_, state_, table));
+        Catalogue catalogue;
+        ASSERT_TRUE(read_catalogue({*medium_, state_, table}, items[i].area, catalogue));
+        const CatalogueEntry entry = catalogue_entry(catalogue.slot(items[i].slot));
+        const ExportKind kind = export_kind(entry, false);
+        EXPECT_EQ(expected[i], export_file_name(entry, export_extension(kind)));
+        EXPECT_EQ(written.size(), export_size(entry, kind));
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(export_bytes({*medium_, state_, table}, items[i].area, entry, kind, bytes));
+        EXPECT_EQ(written, bytes) << expected[i];
+    }
+    disk_.slot(0, 1)[23] = 0x02;  // CODE TWO's data now lies past the end of the disk
+    run({}, false);
+    AreaTable table;
+    ASSERT_TRUE(read_area_table(*medium_, state_, table));
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(export_bytes({*medium_, state_, table}, 0, catalogue_entry(disk_.slot(0, 1)), ExportKind::tape, bytes));
+}
+
 TEST_F(ExportTest, SaveBinWritesEveryFileRaw) {
     ExportCounts counts = run({{0, 0}, {1, 0}, {0, 1}}, true);
     EXPECT_EQ(0, counts.tape_files);
