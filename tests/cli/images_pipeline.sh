@@ -37,6 +37,12 @@ expect_contains "identify xz" "sectors: 4096" "$("$CLI" identify "$img.xz")"
 tail -c +129 "$work/conv.hdf" > "$work/conv.data"
 expect_eq "convert zst data" same "$(same "$img" "$work/conv.data")"
 
+# The browsers need random access: they name the command that decompresses.
+out=$("$CLI" partitions "$img.zst" 2>&1); expect_eq "partitions of .zst exit" 1 $?
+expect_contains "partitions of .zst" "Error: Decompress the image first: zstd -d $img.zst" "$out"
+out=$("$CLI" pelmor areas "$img.gz" 2>&1); expect_eq "pelmor of .gz exit" 1 $?
+expect_contains "pelmor of .gz" "Error: Decompress the image first: gzip -dk $img.gz" "$out"
+
 # Reads into compressed images decompress to the RAW read; the RAW read is sparse.
 "$CLI" read "$img" "$work/r.img" > /dev/null; expect_eq "raw read exit" 0 $?
 expect_eq "raw read data" same "$(same "$img" "$work/r.img")"
