@@ -113,5 +113,5 @@ if [ -n "${FAULTY_FUSE:-}" ]; then
   data=$(cmp -s "$dir/expect.img" "$dir/rescued.img" && echo identical || echo DIFFERENT)
   echo "rescue read of $rescue_mib MiB with 100 bad sectors: exit $status, $(( (t1 - t0) / 1000000 )) ms;" \
        "map $( [ "$found" = "$want" ] && echo "matches the bad ranges exactly" || echo "DIFFERS")," \
-       "good sectors $data, bad ones zero; $(grep -o '[0-9]* unreadable sectors' "$dir/rescue.out")"
+       "good sectors $data, bad ones zero; $(grep -o -m1 '[0-9]* unreadable sectors*' "$dir/rescue.out" | head -n 1)"
 fi

@@ -67,10 +67,13 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
         if (!write_ddrescue_mapfile(map_path, map)) {
             r.error = TransferError::file_error;
             r.detail = map_path + ": " + std::strerror(errno);
-        } else if (halved || state.swap_bytes) {
+        } else if (halved || state.swap_bytes || sides.compressed) {
+            // ddrescue copies bytes as they are, to the same place of a plain file.
+            const char* why = sides.compressed ? "it is compressed"
+                              : halved         ? "it holds the sectors halved"
+                                               : "it holds the sectors byte-swapped";
             r.rescue_hint = "Map of the unreadable sectors: " + map_path +
-                            " (ddrescue cannot retry into this image: it holds the sectors " +
-                            (halved ? "halved" : "byte-swapped") + ")";
+                            " (ddrescue cannot retry into this image: " + why + ")";
         } else {
             r.rescue_hint = ddrescue_hint(sides.device_name, sides.image_name, map_path, map.rescued.pos,
                                           map.rescued.size, r.header_bytes, map.medium_bytes);
@@ -82,8 +85,6 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
         Medium image_again(image, {.base_offset = r.header_bytes, .sector_size = sector_size});
         SectorCopy again = copy;
         again.hasher = nullptr;
-        again.rescue = nullptr;
-        // Sectors a rescue filled with zeros read differently by nature: verify what was read.
         verify_copy(drive_again, image_again, again, activity, r);
     }
     return r;
@@ -109,7 +110,7 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
     if (started) started();
 
     DriveReadSides sides{.options = &options, .image_name = image_path, .device_name = source,
-                         .checksum_path = options.sha256_file};
+                         .checksum_path = options.sha256_file, .compressed = kind != Compression::none};
     if (kind == Compression::none) return copy_drive_to_image(*drive, *image, state, activity, sides);
 
     // A compressed image is read back through a fresh stream once it is
@@ -135,6 +136,7 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
         SectorCopy copy;
         copy.source_first = state.start_sector;
         copy.count = state.medium_sectors;
+        if (options.rescue) copy.rescue = &r.bad;
         verify_copy(drive_again, image_again, copy, activity, r);
         if (!r.ok() || r.aborted) return r;
     }

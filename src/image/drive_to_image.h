@@ -17,6 +17,7 @@ struct DriveReadSides {
     std::string image_name{};                  // OUT as the user named it (OUT.map, the checksum file)
     std::string device_name{};                 // the drive as ddrescue would name it
     std::string checksum_path{};               // where the hash goes (options->sha256_file)
+    bool compressed = false;                   // the image is a compressed stream (no ddrescue into it)
 };
 
 // Copies medium_sectors sectors from start_sector of `drive` (a plain sector array)

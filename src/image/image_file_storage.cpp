@@ -37,15 +37,23 @@ private:
 }  // namespace
 
 StreamStorage::StreamStorage(std::string path, std::unique_ptr<ImageSource> source)
-    : path_(std::move(path)), source_(std::move(source)) {}
+    : path_(std::move(path)), source_(std::move(source)), size_(source_->uncompressed_size()) {}
 
-std::int64_t StreamStorage::size() const {
-    const auto known = source_ ? source_->uncompressed_size() : std::nullopt;
-    return known ? static_cast<std::int64_t>(*known) : -1;
+StreamStorage::~StreamStorage() { ahead_.reset(); }
+
+std::int64_t StreamStorage::size() const { return size_ ? static_cast<std::int64_t>(*size_) : -1; }
+
+std::size_t StreamStorage::next(void* buffer, std::size_t length) {
+    if (!ahead_) ahead_ = std::make_unique<ReadAhead>(*source_);
+    const std::size_t got = ahead_->read(buffer, length);
+    position_ += got;
+    if (got < length) at_end_ = true;
+    return got;
 }
 
 bool StreamStorage::seek(std::uint64_t offset) {
     if (offset < position_ || !source_) {
+        ahead_.reset();
         OpenedSource again = open_image_source(path_);
         source_ = std::move(again.source);
         if (!source_) {
@@ -58,22 +66,15 @@ bool StreamStorage::seek(std::uint64_t offset) {
     std::vector<std::uint8_t> skipped;
     while (position_ < offset) {
         skipped.resize(std::min<std::uint64_t>(offset - position_, 1 << 20));
-        const std::size_t got = source_->read(skipped.data(), skipped.size());
-        position_ += got;
-        if (got < skipped.size()) {
-            at_end_ = true;
-            return false;
-        }
+        if (next(skipped.data(), skipped.size()) < skipped.size()) return false;
     }
     return true;
 }
 
 std::size_t StreamStorage::read_at(std::uint64_t offset, void* buffer, std::size_t length) {
+    if (at_end_ && offset >= position_) return 0;
     if (!seek(offset)) return 0;
-    const std::size_t got = source_->read(buffer, length);
-    position_ += got;
-    if (got < length) at_end_ = true;
-    return got;
+    return next(buffer, length);
 }
 
 OpenedImage open_image_for_reading(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "image/compression_kind.h"
 #include "image/image_source.h"
+#include "image/read_ahead.h"
 #include "image/sha256_hasher.h"
 #include "image/storage.h"
 
@@ -24,15 +25,20 @@ public:
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) override;
     std::size_t write_at(std::uint64_t, const void*, std::size_t) override { return 0; }
     std::int64_t size() const override;
+    ~StreamStorage() override;
     // True once a read came to the end of the data without an error.
     bool at_end() const { return at_end_ && source_ && source_->error().empty(); }
-    // The file and the reason of a failed read; empty while all is well.
+    // The file and the reason of a failed read (asked after a short read);
+    // empty while all is well.
     std::string error() const { return source_ ? source_->error() : error_; }
 
 private:
     bool seek(std::uint64_t offset);
+    std::size_t next(void* buffer, std::size_t length);
     std::string path_;
     std::unique_ptr<ImageSource> source_;
+    std::optional<std::uint64_t> size_;
+    std::unique_ptr<ReadAhead> ahead_;  // decodes the source on a thread of its own
     std::uint64_t position_ = 0;
     bool at_end_ = false;
     std::string error_;

@@ -146,7 +146,13 @@ void verify_copy(Medium& source, Medium& target, const SectorCopy& copy, ui::Act
             return;
         }
         const std::uint32_t n = std::min(count - done, chunk_sectors);
-        const std::uint32_t have = source.read_chunk(copy.source_first + done, n, expected.data());
+        std::uint32_t have = source.read_chunk(copy.source_first + done, n, expected.data());
+        if (have < n && copy.rescue) {
+            // Sectors a rescue read left as zeros read as zeros again; one that
+            // failed only now differs from the data the image holds.
+            BadSectors again;
+            have = rescue_chunk(source, copy.source_first + done, n, have, expected.data(), again);
+        }
         const std::uint32_t got = target.read_chunk(copy.target_first + done, n, found.data());
         const std::uint32_t both = std::min(have, got);
         std::uint32_t same = 0;

@@ -48,7 +48,8 @@ void copy_sectors(Medium& source, Medium& target, const SectorCopy& copy, ui::Ac
 // Reads the sectors a copy moved from both media again and compares them; the
 // cache of both is dropped first, so the read comes from the devices. The first
 // difference (or a sector the read-back cannot read) is a verify error naming
-// the sector in the target's numbering; else verified_sectors counts them.
+// the sector in the target's numbering; else verified_sectors counts them. With
+// `rescue` set, source sectors that stay unreadable compare as zeros.
 void verify_copy(Medium& source, Medium& target, const SectorCopy& copy, ui::Activity& activity,
                  TransferResult& result);
 

@@ -102,6 +102,12 @@ if [ -n "${FAULTY_FUSE:-}" ]; then
     expect_eq "ddrescue keeps the header" same "$(head -c 128 "$work/resc.hdf" | cmp -s - "$work/header" && echo same)"
     tail -c +129 "$work/resc.hdf" > "$work/resc.data"
     expect_eq "ddrescue leaves the data" same "$(same "$work/expect.range" "$work/resc.data")"
+    # Verified, the sectors left as zeros compare as zeros; compressed, the map is the same.
+    out=$("$CLI" read "$dev" "$work/resc.img.zst" --rescue --verify 2>&1); expect_eq "rescue verify exit" 1 $?
+    expect_contains "rescue verify" "verified: 4096 sectors" "$out"
+    expect_contains "rescue to zst count" "4 unreadable sectors: 300, 3000-3002" "$out"
+    expect_contains "rescue to zst no ddrescue" "ddrescue cannot retry into this image: it is compressed" "$out"
+    expect_eq "rescue to zst data" same "$(zstd -qdc "$work/resc.img.zst" | cmp -s - "$work/expect" && echo same)"
   else
     echo "rescue skipped: no FUSE or loop device here"
   fi
