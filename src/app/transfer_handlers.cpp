@@ -4,6 +4,7 @@
 #include "app/main_window_fields.h"
 #include "app/main_window_ids.h"
 #include "image/drive_to_image.h"
+#include "image/image_file_storage.h"
 #include "image/image_to_medium.h"
 #include "image/image_tools.h"
 #include "image/transfer_options.h"
@@ -127,7 +128,9 @@ void on_write_to_selected(ui::Ui& ui, image::ProgramState& state) {
     dialog.must_exist = true;
     auto path = ui.prompts.choose_file(dialog);
     if (!path) return;
-    for (const auto& question : image::write_questions(state)) {
+    auto questions = image::write_questions(state);
+    if (!image::image_size_known(*path)) questions.insert(questions.begin(), image::unknown_size_question());
+    for (const auto& question : questions) {
         if (ui.prompts.message_box(question) != ui::Answer::ok) return;
     }
     const bool to_drive = state.drive_selected();

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "image/drive_to_image.h"
 #include "image/image_to_medium.h"
+#include "image/image_file_storage.h"
 #include "image/image_tools.h"
 #include "image/transfer_options.h"
 #include "image/transfer_texts.h"
@@ -135,7 +136,9 @@ void register_image_commands(CLI::App& app, CommandContext& context) {
     write->callback([&context] {
         context.prompts.yes = write_options.yes;
         if (!select(context, "write", write_options, false)) return;
-        for (const auto& question : image::write_questions(context.state)) {
+        auto questions = image::write_questions(context.state);
+        if (!image::image_size_known(write_options.out)) questions.insert(questions.begin(), image::unknown_size_question());
+        for (const auto& question : questions) {
             if (context.prompts.message_box(question) != ui::Answer::ok) {
                 context.finish(false);
                 return;

@@ -91,4 +91,9 @@ std::vector<ui::Message> write_questions(const ProgramState& state) {
     return questions;
 }
 
+ui::Message unknown_size_question() {
+    return {"The size of the image is unknown until it is read: the write stops at the end of the medium.",
+            "Size unknown", ui::Icon::question, ui::Buttons::ok_cancel};
+}
+
 }  // namespace retrodisk::image

@@ -71,6 +71,10 @@ done
 head -c $((1000 * 512)) /dev/zero > "$work/small.img"
 out=$("$CLI" write "$img.gz" "$work/small.img" --yes 2>&1); expect_eq "gz larger than medium exit" 1 $?
 expect_contains "gz larger than medium message" "larger than the medium" "$out"
+# Unanswered, the first question is printed and cancels.
+out=$("$CLI" write "$img.gz" "$work/small.img" 2>&1 < /dev/null); expect_eq "gz size unknown cancelled" 3 $?
+expect_eq "gz size unknown question" "Size unknown: The size of the image is unknown until it is read: the write stops at the end of the medium." "$out"
+expect_eq "xz size known: no question" "Write to selected file!: Are you sure?" "$("$CLI" write "$img.xz" "$target" 2>&1 < /dev/null)"
 
 # Rescue: a loop device whose reads fail in two ranges (FUSE under it).
 if [ -n "${FAULTY_FUSE:-}" ]; then
