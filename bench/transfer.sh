@@ -49,10 +49,10 @@ for ((round = 1; round <= rounds; ++round)); do
   run read_hdf256 "$cli" read "$image" "$out" --format hdf256
   run read_swap "$cli" read "$image" "$out" --swap
   run dd_notrunc dd if="$image" of="$target" bs=128K conv=notrunc status=none
-  run write_raw "$cli" write "$image" "$target" --yes
-  run write_hdf "$cli" write "$dir/image.hdf" "$target" --format hdf --yes
-  run write_hdf256 "$cli" write "$dir/image256.hdf" "$target" --format hdf256 --yes
-  run write_swap "$cli" write "$image" "$target" --swap --yes
+  run write_raw "$cli" write "$image" "$target" --yes --no-verify
+  run write_hdf "$cli" write "$dir/image.hdf" "$target" --format hdf --yes --no-verify
+  run write_hdf256 "$cli" write "$dir/image256.hdf" "$target" --format hdf256 --yes --no-verify
+  run write_swap "$cli" write "$image" "$target" --swap --yes --no-verify
   run dd_zero dd if=/dev/zero of="$out" bs=128K count=$((size_mib * 8)) status=none
   run create "$cli" create "$out" --chs 32,8,$cylinders
 done

@@ -6,6 +6,7 @@
 #include "app/main_window_fields.h"
 #include "app/main_window_ids.h"
 #include "image/drive_list.h"
+#include "image/image_file_storage.h"
 #include "image/medium_texts.h"
 #include "image/recognition.h"
 
@@ -39,6 +40,7 @@ void MainWindow::init(ui::Ui& ui) {
     fill_drive_list(ui);
     ui.activity.progress_reset();
     w.set_checked(format_raw, true);
+    w.set_checked(verify, true);  // every write is read back unless the user says not to
 }
 
 void MainWindow::fill_drive_list(ui::Ui& ui) {
@@ -168,7 +170,18 @@ void MainWindow::lba_geometry(ui::Ui& ui) {
     show_geometry(ui.window, state_);
 }
 
+// The browsers and the initializer need random access: a compressed image is
+// refused with the command that decompresses it.
+bool MainWindow::refuse_compressed(ui::Ui& ui) {
+    if (state_.drive_number != image::image_file) return false;
+    auto text = image::decompress_first_text(state_.medium_path);
+    if (!text) return false;
+    ui.prompts.message_box({*text, "Error", ui::Icon::error, ui::Buttons::ok});
+    return true;
+}
+
 void MainWindow::init_pelmor(ui::Ui& ui) {
+    if (refuse_compressed(ui)) return;
     read_format_buttons(ui.window, state_);
     read_geometry(ui.window, state_);
     run_pelmor_initializer(ui, state_);
@@ -178,6 +191,7 @@ void MainWindow::init_pelmor(ui::Ui& ui) {
 void MainWindow::file_transfer(ui::Ui& ui) {
     auto& w = ui.window;
     Pressed p(w, main_ids::file_transfer);
+    if (refuse_compressed(ui)) return;
     read_geometry(w, state_);
     state_.swap_bytes = w.checked(swap);
     if (image::probably_pc_disk(state_)) {

@@ -31,6 +31,7 @@ public:
     void size_chs(ui::Ui& ui);
     void lba_geometry(ui::Ui& ui);
     void init_pelmor(ui::Ui& ui);
+    bool refuse_compressed(ui::Ui& ui);
     void file_transfer(ui::Ui& ui);
 
     image::ProgramState& state() { return state_; }

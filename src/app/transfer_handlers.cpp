@@ -4,8 +4,10 @@
 #include "app/main_window_fields.h"
 #include "app/main_window_ids.h"
 #include "image/drive_to_image.h"
+#include "image/image_file_storage.h"
 #include "image/image_to_medium.h"
 #include "image/image_tools.h"
+#include "image/transfer_options.h"
 #include "image/transfer_texts.h"
 
 namespace retrodisk::app {
@@ -16,6 +18,29 @@ using image::TransferKind;
 const ui::FileFilter all_files{"All Files (*.*)", "*.*"};
 const ui::FileFilter img_files{"Img Files (*.img;*.raw)", "*.img;*.raw"};
 const ui::FileFilter hdf_files{"Hdf Files (*.hdf)", "*.hdf"};
+// Images kept compressed: read into (by the chosen name's ending) and written from.
+const ui::FileFilter compressed_saved{"Compressed Images (*.gz;*.xz;*.zst)", "*.gz;*.xz;*.zst"};
+const ui::FileFilter compressed_opened{"Compressed Images (*.gz;*.xz;*.zst;*.bz2;*.zip)", "*.gz;*.xz;*.zst;*.bz2;*.zip"};
+
+// The window's activity, with the rate and time left of a transfer shown on the
+// status line behind the running text.
+class StatusLineActivity final : public ui::Activity {
+public:
+    StatusLineActivity(ui::Ui& ui, std::string running) : ui_(ui), running_(std::move(running)) {}
+    void progress_reset() override { ui_.activity.progress_reset(); }
+    void progress_step() override { ui_.activity.progress_step(); }
+    bool abort_requested() override { return ui_.activity.abort_requested(); }
+    void wait_cursor() override { ui_.activity.wait_cursor(); }
+    void arrow_cursor() override { ui_.activity.arrow_cursor(); }
+    void progress_text(const std::string& text) override {
+        ui_.window.set_text(main_ids::status, running_ + "  " + text);
+        ui_.window.repaint();
+    }
+
+private:
+    ui::Ui& ui_;
+    std::string running_;
+};
 
 ui::FileDialog file_dialog(ui::FileDialog::Kind kind, const ui::FileFilter& filter, const char* extension) {
     ui::FileDialog dialog;
@@ -49,13 +74,17 @@ void read_drive(ui::Ui& ui, image::ProgramState& state) {
     read_format_buttons(ui.window, state);
     state.swap_bytes = ui.window.checked(main_ids::swap);
     ui::FileDialog dialog = image_dialog(ui::FileDialog::Kind::save, state.image_format);
+    dialog.filters.insert(dialog.filters.end() - 1, compressed_saved);
     dialog.confirm_replace = true;
     auto path = ui.prompts.choose_file(dialog);
     if (!path) return;
     ui.window.repaint();
     const std::string drive = state.drive_selected() ? image::selected_medium_path(state) : std::string();
-    auto result = image::read_drive_to_image(state, drive, *path, ui.activity,
-                                             show_running(ui, TransferKind::read, true));
+    image::TransferOptions options;
+    options.rescue = ui.window.checked(main_ids::rescue);
+    StatusLineActivity activity(ui, image::running_text(TransferKind::read, true));
+    auto result = image::read_drive_to_image(state, drive, *path, activity,
+                                             show_running(ui, TransferKind::read, true), options);
     report(ui, TransferKind::read, result, true);
 }
 
@@ -95,15 +124,21 @@ void on_write_to_selected(ui::Ui& ui, image::ProgramState& state) {
     read_format_buttons(ui.window, state);
     state.swap_bytes = ui.window.checked(main_ids::swap);
     ui::FileDialog dialog = image_dialog(ui::FileDialog::Kind::open, state.image_format);
+    dialog.filters.insert(dialog.filters.end() - 1, compressed_opened);
     dialog.must_exist = true;
     auto path = ui.prompts.choose_file(dialog);
     if (!path) return;
-    for (const auto& question : image::write_questions(state)) {
+    auto questions = image::write_questions(state);
+    if (!image::image_size_known(*path)) questions.insert(questions.begin(), image::unknown_size_question());
+    for (const auto& question : questions) {
         if (ui.prompts.message_box(question) != ui::Answer::ok) return;
     }
     const bool to_drive = state.drive_selected();
-    auto result = image::write_image_to_medium(state, *path, ui.activity,
-                                               show_running(ui, TransferKind::write, to_drive));
+    image::TransferOptions options;
+    options.verify = ui.window.checked(main_ids::verify);
+    StatusLineActivity activity(ui, image::running_text(TransferKind::write, to_drive));
+    auto result = image::write_image_to_medium(state, *path, activity,
+                                               show_running(ui, TransferKind::write, to_drive), options);
     report(ui, TransferKind::write, result, to_drive);
 }
 

@@ -49,6 +49,12 @@ ConsoleActivity::~ConsoleActivity() {
 
 void ConsoleActivity::progress_reset() {
     steps_ = 0;
+    rate_.clear();
+    draw();
+}
+
+void ConsoleActivity::progress_text(const std::string& text) {
+    rate_ = text;
     draw();
 }
 
@@ -70,7 +76,7 @@ void ConsoleActivity::draw() {
     if (!terminal_) return;
     std::string bar(static_cast<std::size_t>(steps_), '#');
     bar.resize(50, '.');
-    std::fprintf(stderr, "\r[%s] %3d%%", bar.c_str(), steps_ * 2);
+    std::fprintf(stderr, "\r[%s] %3d%%%s%s\033[K", bar.c_str(), steps_ * 2, rate_.empty() ? "" : "  ", rate_.c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

@@ -31,9 +31,11 @@ public:
     bool abort_requested() override;
     void wait_cursor() override {}
     void arrow_cursor() override;
+    void progress_text(const std::string& text) override;
 
 private:
     void draw();
+    std::string rate_;
     bool terminal_ = false;
     int steps_ = 0;
     bool drawn_ = false;

@@ -4,6 +4,7 @@
 
 #include "gemdos/gemdos_texts.h"
 #include "image/medium_texts.h"
+#include "cli/compressed_refusal.h"
 
 namespace retrodisk::cli {
 
@@ -13,6 +14,9 @@ std::optional<gemdos::Disk> open_gemdos_disk(CommandContext& context, const Medi
     if (!selected.ok) {
         if (!context.prompts.reported_error) std::cerr << command_name << ": " << selected.error << '\n';
         context.exit_code = exit_failed;
+        return std::nullopt;
+    }
+    if (refuse_compressed(context)) {
         return std::nullopt;
     }
     if (image::probably_pc_disk(context.state)) {

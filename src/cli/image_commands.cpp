@@ -6,7 +6,9 @@
 #include "cli/commands.h"
 #include "image/drive_to_image.h"
 #include "image/image_to_medium.h"
+#include "image/image_file_storage.h"
 #include "image/image_tools.h"
+#include "image/transfer_options.h"
 #include "image/transfer_texts.h"
 
 namespace retrodisk::cli {
@@ -18,6 +20,9 @@ struct ImageOptions {
     MediumOptions medium;
     std::string out;  // the file written: OUT of read, create, convert, swap; IMAGE of write
     bool yes = false;
+    image::TransferOptions transfer;
+    std::string compress;  // --compress gz|xz|zst
+    bool no_verify = false;
 };
 
 bool is_drive(const std::string& medium) { return medium.rfind("drive:", 0) == 0; }
@@ -39,13 +44,32 @@ bool select(CommandContext& context, const char* command, const ImageOptions& op
 
 // Message boxes on standard error, the final status line on standard output.
 void report(CommandContext& context, const char* command, TransferKind kind, const image::TransferResult& result,
-            bool to_drive, const std::string& target) {
+            bool to_drive, const std::string& target, const image::TransferOptions& options = {}) {
     for (const auto& message : image::result_messages(kind, result)) context.prompts.message_box(message);
     if (result.error == image::TransferError::open_target && image::result_messages(kind, result).empty())
-        std::cerr << command << ": cannot create " << target << '\n';
+        std::cerr << command << ": cannot create " << target << (result.detail.empty() ? "" : ": " + result.detail) << '\n';
+    if (result.ok() && !result.aborted) {
+        if (options.verify) std::cout << "verified: " << result.verified_sectors << " sectors\n";
+        if (result.sha256) std::cout << "sha256: " << *result.sha256 << '\n';
+    }
     if (result.ran()) std::cout << image::status_text(kind, result, to_drive) << '\n';
     if (result.aborted) std::cerr << command << ": interrupted\n";
-    context.finish(result.ok() && !result.aborted);
+    context.finish(result.complete() && !result.aborted);
+}
+
+// --sha256 FILE and --compress gz|xz|zst.
+void add_hash_option(CLI::App* command, ImageOptions& options) {
+    command->add_option("--sha256", options.transfer.sha256_file,
+                        "Hash the image file in the same pass and write the checksum to FILE (sha256sum -c form)");
+}
+void add_compress_option(CLI::App* command, ImageOptions& options) {
+    command->add_option("--compress", options.compress, "Compress OUT: gz, xz or zst (else by OUT's name)")
+        ->check(CLI::IsMember({"gz", "xz", "zst"}));
+}
+// The options as the transfer takes them.
+const image::TransferOptions& transfer_options(ImageOptions& options) {
+    if (!options.compress.empty()) options.transfer.compress = image::compression_by_word(options.compress);
+    return options.transfer;
 }
 
 // A file argument of a command, in the order the command takes them.
@@ -71,10 +95,10 @@ void add_transfer_options(CLI::App* command, MediumOptions& medium) {
 // Selects the command's medium, runs the transfer and reports it (none of these
 // writes a drive, the only case a status line names).
 template <typename Transfer>
-void run_selected(CommandContext& context, const char* command, TransferKind kind, const ImageOptions& options,
+void run_selected(CommandContext& context, const char* command, TransferKind kind, ImageOptions& options,
                  bool header_matters, Transfer transfer) {
     if (!select(context, command, options, header_matters)) return;
-    report(context, command, kind, transfer(), false, options.out);
+    report(context, command, kind, transfer(), false, options.out, transfer_options(options));
 }
 
 }  // namespace
@@ -86,12 +110,18 @@ void register_image_commands(CLI::App& app, CommandContext& context) {
                               {"OUT", &read_options.out, "Image file to create (replaced when it exists)"}});
     add_transfer_options(read, read_options.medium);
     add_chs_option(read, read_options.medium);
+    read->add_flag("--verify", read_options.transfer.verify, "Read the medium's range again and compare it with the image");
+    read->add_flag("--rescue", read_options.transfer.rescue,
+                   "Read on past unreadable sectors (zeros in the image), map them in OUT.map");
+    add_hash_option(read, read_options);
+    add_compress_option(read, read_options);
     read->callback([&context] {
         run_selected(context, "read", TransferKind::read, read_options, false, [&context] {
             const std::string source = is_drive(read_options.medium.medium)
                                            ? image::selected_medium_path(context.state)
                                            : context.state.medium_path;
-            return image::read_drive_to_image(context.state, source, read_options.out, context.activity);
+            return image::read_drive_to_image(context.state, source, read_options.out, context.activity, {},
+                                              transfer_options(read_options));
         });
     });
 
@@ -101,18 +131,24 @@ void register_image_commands(CLI::App& app, CommandContext& context) {
                                {"MEDIUM", &write_options.medium.medium, "drive:N, or a file written as plain sectors"}});
     add_transfer_options(write, write_options.medium);
     write->add_flag("--yes", write_options.yes, "Answer the questions with OK");
+    write->add_flag("--no-verify", write_options.no_verify, "Skip the read-back compare after the write");
+    add_hash_option(write, write_options);
     write->callback([&context] {
         context.prompts.yes = write_options.yes;
         if (!select(context, "write", write_options, false)) return;
-        for (const auto& question : image::write_questions(context.state)) {
+        auto questions = image::write_questions(context.state);
+        if (!image::image_size_known(write_options.out)) questions.insert(questions.begin(), image::unknown_size_question());
+        for (const auto& question : questions) {
             if (context.prompts.message_box(question) != ui::Answer::ok) {
                 context.finish(false);
                 return;
             }
         }
         const bool to_drive = context.state.drive_selected();
-        auto result = image::write_image_to_medium(context.state, write_options.out, context.activity);
-        report(context, "write", TransferKind::write, result, to_drive, write_options.medium.medium);
+        write_options.transfer.verify = !write_options.no_verify;
+        const auto& options = transfer_options(write_options);
+        auto result = image::write_image_to_medium(context.state, write_options.out, context.activity, {}, options);
+        report(context, "write", TransferKind::write, result, to_drive, write_options.medium.medium, options);
     });
 
     static ImageOptions create_options;
@@ -142,9 +178,12 @@ void register_image_commands(CLI::App& app, CommandContext& context) {
     convert->get_option("--format")->required();
     convert->add_option("--count", convert_options.medium.count, "Sectors to convert");
     add_chs_option(convert, convert_options.medium);
+    add_hash_option(convert, convert_options);
+    add_compress_option(convert, convert_options);
     convert->callback([&context] {
         run_selected(context, "convert", TransferKind::convert, convert_options, true, [&context] {
-            return image::convert_image(context.state, convert_options.out, context.activity);
+            return image::convert_image(context.state, convert_options.out, context.activity, {},
+                                        transfer_options(convert_options));
         });
     });
 

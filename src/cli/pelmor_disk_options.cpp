@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "image/medium_texts.h"
+#include "cli/compressed_refusal.h"
 
 namespace retrodisk::cli {
 
@@ -22,6 +23,10 @@ pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& optio
         if (!context.prompts.reported_error) std::cerr << command << ": " << selected.error << '\n';
         opened.error = pelmor::OpenedDisk::Error::cannot_open;
         context.exit_code = exit_failed;
+        return opened;
+    }
+    if (refuse_compressed(context)) {
+        opened.error = pelmor::OpenedDisk::Error::cannot_open;
         return opened;
     }
     opened = pelmor::open_pelmor_disk(context.state, access);

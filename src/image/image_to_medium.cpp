@@ -4,32 +4,88 @@
 
 #include "image/drive_use_texts.h"
 #include "image/hdf_header.h"
+#include "image/image_file_storage.h"
 #include "image/sector_copy.h"
 
 namespace retrodisk::image {
+namespace {
+
+// The bytes of the image file in front of its first sector, for its hash.
+void hash_front(Sha256Hasher& hasher, Storage& image, std::uint64_t bytes) {
+    std::vector<std::uint8_t> front(bytes);
+    if (bytes != 0 && image.read_at(0, front.data(), front.size()) == front.size()) hasher.submit_copy(front);
+}
+
+// The bytes of the image file behind the sectors written (a --count shorter than
+// the image), so that the hash is the whole file's.
+void hash_rest(Sha256Hasher& hasher, Storage& image, std::uint64_t from) {
+    platform::AlignedBuffer chunk = hasher.take_empty();
+    for (;;) {
+        const std::size_t got = image.read_at(from, chunk.data(), chunk.capacity());
+        if (got == 0) break;
+        from += got;
+        chunk.set_length(got);
+        chunk = hasher.exchange(std::move(chunk));
+    }
+}
+
+}  // namespace
 
 TransferResult copy_image_to_medium(Storage& image, Storage& target, const ProgramState& state,
-                                    ui::Activity& activity) {
+                                    ui::Activity& activity, const ImageWriteSides& sides) {
     TransferResult r;
     const bool halved = state.image_format == hdf256;
     const std::size_t sector_size = halved ? 256 : 512;
-    Medium image_medium(image, {.base_offset = state.image_format == raw ? 0u : hdf_header_size,
-                                .sector_size = sector_size});
+    const std::uint64_t front = state.image_format == raw ? 0u : hdf_header_size;
+    Medium image_medium(image, {.base_offset = front, .sector_size = sector_size});
     Medium target_medium(target, {.sector_size = sector_size, .low_bytes = halved, .swapped = state.swap_bytes});
+    std::optional<Sha256Hasher> hasher;
+    if (sides.options && !sides.options->sha256_file.empty()) {
+        hasher.emplace();
+        if (!sides.stream) hash_front(*hasher, image, front);
+    }
     SectorCopy copy;
     copy.target_first = state.start_sector;
-    copy.count = std::min(transfer_count(image_medium), state.medium_sectors);
+    // An image whose size is not known before it is read (a gzip or bzip2 stream)
+    // goes on to the end of the medium at most.
+    const bool size_known = image.size() >= 0;
+    copy.count = size_known ? std::min(transfer_count(image_medium), state.medium_sectors) : state.medium_sectors;
+    // The hash of a compressed image is the compressed file's: taken after the copy.
+    copy.hasher = hasher && !sides.stream ? &*hasher : nullptr;
+    copy.hash_source = true;
     copy_sectors(image_medium, target_medium, copy, activity, r);
+    if (sides.stream && r.error == TransferError::read) {
+        if (!sides.stream->error().empty()) {
+            r.error = TransferError::file_error;
+            r.detail = sides.stream->error();
+        } else if (!size_known && sides.stream->at_end()) {
+            r.error = TransferError::none;  // the stream's end: the whole image is written
+        }
+    }
+    if (!size_known && r.ok() && !r.aborted && r.sectors_done == copy.count) {
+        std::uint8_t probe[512];
+        if (image.read_at(front + std::uint64_t{copy.count} * sector_size, probe, 1) == 1) r.stopped_at_medium_end = true;
+    }
     flush_target(target_medium, r);
+    if (hasher) {
+        if (r.ok() && !r.aborted) {
+            if (sides.stream) hash_file(*hasher, sides.image_name);
+            else hash_rest(*hasher, image, front + std::uint64_t{r.sectors_done} * sector_size);
+        }
+        finish_hash(*hasher, sides.options->sha256_file, sides.image_name, r);
+    }
+    if (sides.options && sides.options->verify && r.ok() && !r.aborted) verify_copy(image_medium, target_medium, copy, activity, r);
     return r;
 }
 
 TransferResult write_image_to_medium(ProgramState& state, const std::string& image_path,
-                                     ui::Activity& activity, const TransferStarted& started) {
+                                     ui::Activity& activity, const TransferStarted& started,
+                                     const TransferOptions& options) {
     TransferResult r;
     if (state.drive_selected()) state.medium_path = selected_medium_path(state);
     const std::string target_path = selected_medium_path(state);
-    auto opened = open_storage_with_reason(target_path, platform::Access::write);
+    // Verify reads the written range back through the same descriptor.
+    auto opened = open_storage_with_reason(target_path, options.verify ? platform::Access::read_write : platform::Access::write);
     auto& target = opened.storage;
     if (!target) {
         r.error = TransferError::open_target;
@@ -40,13 +96,14 @@ TransferResult write_image_to_medium(ProgramState& state, const std::string& ima
         r.error = TransferError::same_file;
         return r;
     }
-    auto image = open_storage(image_path, platform::Access::read);
-    if (!image) {
+    OpenedImage image = open_image_for_reading(image_path);
+    if (!image.storage) {
         r.error = TransferError::open_source;
         return r;
     }
     if (started) started();
-    return copy_image_to_medium(*image, *target, state, activity);
+    return copy_image_to_medium(*image.storage, *target, state, activity,
+                                {.options = &options, .image_name = image_path, .stream = image.stream});
 }
 
 }  // namespace retrodisk::image

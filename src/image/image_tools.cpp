@@ -1,9 +1,11 @@
 #include "image/image_tools.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "image/hdf_header.h"
+#include "image/image_file_storage.h"
 #include "image/progress_steps.h"
 #include "image/retry_by_sector.h"
 #include "image/sector_copy.h"
@@ -99,12 +101,16 @@ TransferResult create_image(const ProgramState& state, const std::string& path, 
 }
 
 TransferResult copy_converted(Storage& source, Storage& result, const ProgramState& state,
-                              ui::Activity& activity) {
+                              ui::Activity& activity, Sha256Hasher* hasher, StreamStorage* stream) {
     TransferResult r;
     SectorLayout from, to;
     if (state.image_format == raw) {
         write_header(result, hdf, state.sectors_per_track, state.heads, state.cylinders, r);
         if (!r.ok()) return r;
+        if (hasher) {
+            const HdfHeader header = fill_hdf_header(hdf, state.sectors_per_track, state.heads, state.cylinders);
+            hasher->submit_copy({header.data(), header.size()});
+        }
         to.base_offset = hdf_header_size;
     } else {
         // An image opened with its header knows where its data starts; else at 128.
@@ -117,15 +123,47 @@ TransferResult copy_converted(Storage& source, Storage& result, const ProgramSta
     Medium source_medium(source, from), result_medium(result, to);
     SectorCopy copy;
     copy.poll = SectorCopy::Poll::every_sector;
-    copy.count = std::min(transfer_count(source_medium), state.medium_sectors);
+    // A compressed image that does not state its size is converted to its end.
+    const bool size_known = source.size() >= 0;
+    copy.count = size_known ? std::min(transfer_count(source_medium), state.medium_sectors) : state.medium_sectors;
+    copy.hasher = hasher;
     copy_sectors(source_medium, result_medium, copy, activity, r);
+    if (stream && r.error == TransferError::read) {
+        if (!stream->error().empty()) {
+            r.error = TransferError::file_error;
+            r.detail = stream->error();
+        } else if (!size_known && stream->at_end()) {
+            r.error = TransferError::none;
+        }
+    }
     flush_target(result_medium, r);
     return r;
 }
 
 TransferResult convert_image(const ProgramState& state, const std::string& result_path,
-                             ui::Activity& activity, const TransferStarted& started) {
-    return run_tool(state, result_path, activity, started, copy_converted);
+                             ui::Activity& activity, const TransferStarted& started, const TransferOptions& options) {
+    const std::string source = state.drive_number == image_file ? state.medium_path : std::string();
+    if (source.empty()) return {.error = TransferError::open_source};
+    OpenedImage image = open_image_for_reading(source);
+    if (!image.storage) return {.error = TransferError::open_source};
+    if (same_file(source, result_path)) return {.error = TransferError::same_file};
+    const Compression kind = options.compress ? *options.compress : compression_by_name(result_path);
+    std::string error;
+    auto target = create_image_file(result_path, kind, error);
+    if (!target) return {.error = TransferError::open_target, .detail = error};
+    if (started) started();
+    std::optional<Sha256Hasher> hasher;
+    if (!options.sha256_file.empty()) hasher.emplace();
+    // A compressed result is hashed as the file it became, after the copy.
+    const bool hash_in_copy = hasher && kind == Compression::none;
+    TransferResult r = copy_converted(*image.storage, *target, state, activity, hash_in_copy ? &*hasher : nullptr,
+                                      image.stream);
+    target.reset();
+    if (hasher) {
+        if (!hash_in_copy && r.ok() && !r.aborted) hash_file(*hasher, result_path);
+        finish_hash(*hasher, options.sha256_file, result_path, r);
+    }
+    return r;
 }
 
 TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState& state,

@@ -1,5 +1,9 @@
 #include "image/recognition.h"
 
+#include <cstdint>
+
+#include "image/image_file_storage.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -139,7 +143,8 @@ std::string name_tail(const std::string& name) {
 
 ImageOpen open_image_file(ProgramState& state, const std::string& path) {
     ImageOpen result;
-    auto storage = open_storage(path, platform::Access::read);
+    // A compressed image is read through its decompressor, as a write or convert reads it.
+    auto storage = open_image_for_reading(path).storage;
     if (!storage) return result;
     // Enough for a revision 1.1 header and the sector after it; zero past the end.
     std::vector<std::uint8_t> bytes(1536, 0);
@@ -166,7 +171,8 @@ ImageOpen open_image_file(ProgramState& state, const std::string& path) {
         }
     } else {
         state.header_offset = 0;
-        state.medium_sectors = static_cast<std::uint32_t>(size > 0 ? size / 512 : 0);
+        // A stream that does not state its size counts as long as it goes.
+        state.medium_sectors = size < 0 ? UINT32_MAX : static_cast<std::uint32_t>(size > 0 ? size / 512 : 0);
         Geometry lba{32, 8, 0};
         lba.cylinders = lba.cylinders_of(state.medium_sectors);
         state.set_geometry(lba);

@@ -8,6 +8,12 @@
 #include "image/page_buffer.h"
 #include "image/progress_steps.h"
 #include "image/transfer_constants.h"
+#include "image/checksum_file.h"
+#include "image/transfer_rate.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace retrodisk::image {
 namespace {
@@ -23,14 +29,40 @@ std::uint32_t sectors_before_abort(ui::Activity& activity, std::uint32_t count, 
     return count;
 }
 
+// The bytes a target with low-byte sectors stores for `sectors` halved sectors:
+// each byte followed by a zero, as the file gets them.
+void hash_expanded(Sha256Hasher& hasher, const std::uint8_t* data, std::uint32_t sectors, std::size_t sector_size) {
+    std::vector<std::uint8_t> stored(std::size_t{sectors} * sector_size * 2);
+    for (std::size_t i = 0; i < std::size_t{sectors} * sector_size; ++i) stored[2 * i] = data[i];
+    hasher.submit_copy(stored);
+}
+
+// Reads the rest of a chunk after the sector at `got` failed, sector by sector
+// where it must: unreadable sectors become zeros and go into `bad`.
+std::uint32_t rescue_chunk(Medium& source, std::uint64_t first, std::uint32_t n, std::uint32_t got,
+                           std::uint8_t* data, BadSectors& bad) {
+    const std::size_t size = source.layout().sector_size;
+    while (got < n) {
+        std::memset(data + got * size, 0, size);
+        bad.add(first + got);
+        const std::uint32_t next = got + 1;
+        got = next == n ? n : next + source.read_chunk(first + next, n - next, data + next * size);
+    }
+    return got;
+}
+
 }  // namespace
 
 void copy_sectors(Medium& source, Medium& target, const SectorCopy& copy, ui::Activity& activity,
                   TransferResult& result) {
     const std::size_t stored = target.layout().stored_size();
-    PageBuffer chunk(chunk_bytes);
+    const std::size_t sector_size = source.layout().sector_size;
+    Sha256Hasher* hasher = copy.hasher;
+    platform::AlignedBuffer chunk = hasher ? hasher->take_empty() : platform::AlignedBuffer(chunk_bytes);
+    const bool hash_before_write = hasher && copy.hash_source && target.layout().swapped;
 
     ProgressSteps steps;
+    TransferRate rate(std::uint64_t{copy.count} * sector_size, TransferRate::Clock::now());
     activity.progress_reset();
     activity.wait_cursor();
     const bool per_sector = copy.poll == SectorCopy::Poll::every_sector;
@@ -54,10 +86,20 @@ void copy_sectors(Medium& source, Medium& target, const SectorCopy& copy, ui::Ac
             ++chunks_since_poll;
         }
 
-        const std::uint32_t got = source.read_chunk(copy.source_first + done, n, chunk.data());
+        std::uint32_t got = source.read_chunk(copy.source_first + done, n, chunk.data());
+        if (got < n && copy.rescue) got = rescue_chunk(source, copy.source_first + done, n, got, chunk.data(), *copy.rescue);
+        if (hash_before_write) hasher->submit_copy({chunk.data(), got * sector_size});
         const std::size_t put = target.write_chunk(copy.target_first + done, got, chunk.data());
         const auto written = static_cast<std::uint32_t>(put / stored);
         result.bytes_written += put;
+        if (hasher && !hash_before_write && written > 0) {
+            if (!copy.hash_source && target.layout().low_bytes) {
+                hash_expanded(*hasher, chunk.data(), written, sector_size);
+            } else {
+                chunk.set_length(std::size_t{written} * sector_size);
+                chunk = hasher->exchange(std::move(chunk));
+            }
+        }
         if (written < got) {
             result.error = TransferError::write;
             result.failed_sector = copy.target_first + done + written;
@@ -74,8 +116,74 @@ void copy_sectors(Medium& source, Medium& target, const SectorCopy& copy, ui::Ac
         } else if (steps.after(done, copy.count)) {
             activity.progress_step();
         }
+        if (auto text = rate.update(std::uint64_t{done} * sector_size, TransferRate::Clock::now()))
+            activity.progress_text(*text);
     }
     activity.arrow_cursor();
+}
+
+void verify_copy(Medium& source, Medium& target, const SectorCopy& copy, ui::Activity& activity,
+                 TransferResult& result) {
+    const std::uint32_t count = result.sectors_done;
+    const auto range_of = [count](const Medium& m, std::uint64_t first) {
+        const std::uint64_t size = m.layout().stored_size();
+        return std::pair{m.layout().base_offset + first * size, std::uint64_t{count} * size};
+    };
+    const auto [source_at, source_bytes] = range_of(source, copy.source_first);
+    const auto [target_at, target_bytes] = range_of(target, copy.target_first);
+    source.storage().drop_cache(source_at, source_bytes);
+    target.storage().drop_cache(target_at, target_bytes);
+
+    const std::size_t size = source.layout().sector_size;
+    PageBuffer expected(chunk_bytes), found(chunk_bytes);
+    ProgressSteps steps;
+    TransferRate rate(std::uint64_t{count} * size, TransferRate::Clock::now());
+    activity.progress_reset();
+    std::uint32_t done = 0;
+    while (done < count) {
+        if (activity.abort_requested()) {
+            result.aborted = true;
+            return;
+        }
+        const std::uint32_t n = std::min(count - done, chunk_sectors);
+        std::uint32_t have = source.read_chunk(copy.source_first + done, n, expected.data());
+        if (have < n && copy.rescue) {
+            // Sectors a rescue read left as zeros read as zeros again; one that
+            // failed only now differs from the data the image holds.
+            BadSectors again;
+            have = rescue_chunk(source, copy.source_first + done, n, have, expected.data(), again);
+        }
+        const std::uint32_t got = target.read_chunk(copy.target_first + done, n, found.data());
+        const std::uint32_t both = std::min(have, got);
+        std::uint32_t same = 0;
+        while (same < both && std::memcmp(expected.data() + same * size, found.data() + same * size, size) == 0) ++same;
+        if (same < n) {
+            result.error = TransferError::verify;
+            result.failed_sector = copy.target_first + done + same;
+            result.verified_sectors = done + same;
+            return;
+        }
+        done += n;
+        while (steps.after(done, count)) activity.progress_step();
+        if (auto text = rate.update(std::uint64_t{done} * size, TransferRate::Clock::now())) activity.progress_text(*text);
+    }
+    result.verified_sectors = done;
+}
+
+void finish_hash(Sha256Hasher& hasher, const std::string& checksum_path, const std::string& image_name,
+                 TransferResult& result) {
+    auto digest = hasher.finish();
+    if (!result.ok() || result.aborted) return;
+    if (!digest) {
+        result.error = TransferError::file_error;
+        result.detail = checksum_path + ": the SHA-256 could not be computed";
+        return;
+    }
+    result.sha256 = *digest;
+    if (!write_checksum_file(checksum_path, *digest, image_name)) {
+        result.error = TransferError::file_error;
+        result.detail = checksum_path + ": " + std::strerror(errno);
+    }
 }
 
 std::uint32_t transfer_count(const Medium& medium) {

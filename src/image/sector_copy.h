@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "image/bad_sectors.h"
 #include "image/medium.h"
+#include "image/sha256_hasher.h"
 #include "image/storage.h"
 #include "image/transfer_result.h"
 #include "ui/activity.h"
@@ -27,6 +29,13 @@ struct SectorCopy {
     std::uint64_t target_first = 0;  // and where it goes in the target's (named by error reports)
     std::uint32_t count = 0;
     Poll poll = Poll::every_four_chunks;
+    // Hashes the image side's bytes as they pass (the source's when the image is
+    // read, the target's when it is written); null: nothing is hashed.
+    Sha256Hasher* hasher = nullptr;
+    bool hash_source = false;
+    // Reads on past sectors that stay unreadable sector by sector: zeros go to
+    // the target and the sector (in the source's numbering) into `bad`.
+    BadSectors* rescue = nullptr;
 };
 
 // Moves the sectors from `source` to `target` (both with the sector size the copy
@@ -35,6 +44,19 @@ struct SectorCopy {
 // Whole sectors that arrived before a short read are still written.
 void copy_sectors(Medium& source, Medium& target, const SectorCopy& copy, ui::Activity& activity,
                   TransferResult& result);
+
+// Reads the sectors a copy moved from both media again and compares them; the
+// cache of both is dropped first, so the read comes from the devices. The first
+// difference (or a sector the read-back cannot read) is a verify error naming
+// the sector in the target's numbering; else verified_sectors counts them. With
+// `rescue` set, source sectors that stay unreadable compare as zeros.
+void verify_copy(Medium& source, Medium& target, const SectorCopy& copy, ui::Activity& activity,
+                 TransferResult& result);
+
+// Ends the hash of a transfer: the digest into `result` and the checksum file
+// written, when the transfer went well; `image_name` is named in the file.
+void finish_hash(Sha256Hasher& hasher, const std::string& checksum_path, const std::string& image_name,
+                 TransferResult& result);
 
 // Sectors of a medium as a sector count of a transfer: at most 2^32 - 1.
 std::uint32_t transfer_count(const Medium& medium);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/page_cache.h"
+
 namespace retrodisk::image {
 
 std::size_t MemoryStorage::read_at(std::uint64_t offset, void* buffer, std::size_t length) {
@@ -22,6 +24,28 @@ std::size_t MemoryStorage::write_at(std::uint64_t offset, const void* buffer, st
     if (end > bytes_.size()) bytes_.resize(static_cast<std::size_t>(end));
     std::memcpy(bytes_.data() + offset, buffer, length);
     return length;
+}
+
+std::size_t FileStorage::write_at(std::uint64_t offset, const void* buffer, std::size_t length) {
+    if (!sparse_) return file_.write_at(offset, buffer, length);
+    const std::size_t put = sparse_->write_at(offset, buffer, length);
+    end_ = std::max(end_, offset + put);
+    return put;
+}
+
+bool FileStorage::flush() {
+    if (sparse_ && !sparse_->finish(std::max<std::uint64_t>(end_, static_cast<std::uint64_t>(std::max<std::int64_t>(file_.size(), 0)))))
+        return false;
+    return file_.flush();
+}
+
+bool FileStorage::drop_cache(std::uint64_t offset, std::uint64_t length) {
+    return platform::drop_cached_range(file_.descriptor(), offset, length);
+}
+
+void FileStorage::write_sparse() {
+    sparse_ = std::make_unique<SparseWriter>(file_.descriptor());
+    end_ = static_cast<std::uint64_t>(std::max<std::int64_t>(file_.size(), 0));
 }
 
 std::unique_ptr<Storage> open_storage(const std::string& path, platform::Access access) {

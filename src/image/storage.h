@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/sparse_write.h"
 #include "platform/medium_file.h"
 
 namespace retrodisk::image {
@@ -24,6 +25,9 @@ public:
     // Waits until what was written is stored on the device; false when the device
     // reports that some of it could not be (a write error the writes did not show).
     virtual bool flush() { return true; }
+    // Stores what was written in the range and forgets its cached copy, so that
+    // the next read of it comes from the device; false when it could not.
+    virtual bool drop_cache(std::uint64_t /*offset*/, std::uint64_t /*length*/) { return true; }
 };
 
 class FileStorage final : public Storage {
@@ -32,15 +36,21 @@ public:
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
         return file_.read_at(offset, buffer, length);
     }
-    std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length) override {
-        return file_.write_at(offset, buffer, length);
-    }
+    std::size_t write_at(std::uint64_t offset, const void* buffer, std::size_t length) override;
     std::int64_t size() const override { return file_.size(); }
     bool extend_with_zeros(std::uint64_t new_size) override { return file_.extend_with_zeros(new_size); }
-    bool flush() override { return file_.flush(); }
+    bool flush() override;
+    bool drop_cache(std::uint64_t offset, std::uint64_t length) override;
+    bool is_block_device() const { return file_.is_block_device(); }
+
+    // From now on all-zero writes past the file's present end leave holes; the
+    // file gets its full size at flush().
+    void write_sparse();
 
 private:
     platform::MediumFile file_;
+    std::unique_ptr<SparseWriter> sparse_;
+    std::uint64_t end_ = 0;  // one past the last byte written sparsely
 };
 
 // A growable byte array; reads past the end fall short like a file's.

@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "image/bad_sectors.h"
 
 namespace retrodisk::image {
 
@@ -16,6 +19,8 @@ enum class TransferError {
     read,         // a read of the source fell short: failed_sector names the sector
     write,        // a write of the target fell short: failed_sector names the sector
     unstored,     // every write was taken, but the target could not store them all
+    verify,       // the read-back differs from (or could not read) failed_sector
+    file_error,   // a compressed image or a side file could not be read or written: `detail` says why
 };
 
 struct TransferResult {
@@ -26,13 +31,22 @@ struct TransferResult {
     std::uint32_t header_bytes = 0;    // 0 or 128: bytes kept for the header in front of the sectors
     std::uint64_t failed_sector = 0;   // in the numbering of the side that failed
     std::string refusal{};             // why a drive was not opened, when the user can act on it
+    std::string detail{};              // the file and the reason of a file_error
+    std::uint64_t verified_sectors = 0;  // sectors the read-back found equal (verify asked)
+    std::optional<std::string> sha256{};  // the image file's hash (hash asked, transfer done)
+    BadSectors bad{};                  // unreadable sectors a rescue read filled with zeros
+    std::string rescue_hint{};         // how to retry them, with the map's name
+    bool stopped_at_medium_end = false;  // an image of unknown size went on past the medium
 
     // Both sides were opened and the copy ran (to its end or to a stop).
     bool ran() const {
         return error == TransferError::none || error == TransferError::read || error == TransferError::write ||
-               error == TransferError::unstored;
+               error == TransferError::unstored || error == TransferError::verify;
     }
     bool ok() const { return error == TransferError::none; }
+    // Done with every sector: no error, and no sector missing from a rescue read
+    // nor left out of an image larger than the medium.
+    bool complete() const { return ok() && bad.empty() && !stopped_at_medium_end; }
 };
 
 // Called once both sides are open, before the first sector moves (the

@@ -53,11 +53,20 @@ std::string status_text(TransferKind kind, const TransferResult& r, bool to_driv
 
 std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult& r) {
     switch (r.error) {
-        case TransferError::none: return {};
+        case TransferError::none: {
+            std::vector<ui::Message> notes;
+            if (!r.bad.empty()) notes.push_back(error_box(unreadable_sectors_text(r.bad)));
+            if (!r.rescue_hint.empty()) notes.push_back(warning_box(r.rescue_hint));
+            if (r.stopped_at_medium_end)
+                notes.push_back(warning_box("The image is larger than the medium: written up to the medium's end."));
+            return notes;
+        }
         case TransferError::read: return {error_box("Read error at sector " + std::to_string(r.failed_sector))};
         case TransferError::write: return {error_box("Write error at sector " + std::to_string(r.failed_sector))};
         case TransferError::unstored: return {error_box("Write error: the sectors written could not all be stored.")};
         case TransferError::same_file: return {error_box("Source and result are the same file.")};
+        case TransferError::verify: return {error_box("Verify error at sector " + std::to_string(r.failed_sector))};
+        case TransferError::file_error: return {error_box(r.detail)};
         case TransferError::open_source:
             if (kind == TransferKind::read) return {access_denied_error_message(), warning_box("Save file failed.")};
             if (kind == TransferKind::write) return {warning_box("Write to drive failed.")};
@@ -80,6 +89,11 @@ std::vector<ui::Message> write_questions(const ProgramState& state) {
     if (probably_pc_disk(state))
         questions.push_back(probably_pc_disk_question());
     return questions;
+}
+
+ui::Message unknown_size_question() {
+    return {"The size of the image is unknown until it is read: the write stops at the end of the medium.",
+            "Size unknown", ui::Icon::question, ui::Buttons::ok_cancel};
 }
 
 }  // namespace retrodisk::image

@@ -27,4 +27,8 @@ std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult
 // drive above the PC-disk size, "Probably PC disk!".
 std::vector<ui::Message> write_questions(const ProgramState& state);
 
+// Asked too before writing an image whose size its container does not state (a
+// gzip or bzip2 stream): how far the write goes is known only at its end.
+ui::Message unknown_size_question();
+
 }  // namespace retrodisk::image

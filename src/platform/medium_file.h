@@ -43,7 +43,7 @@ public:
     // holds the running system. When the user may not open a block device and
     // drive elevation is on, the system is asked for it (platform/elevation.h).
     static MediumFile open_existing(const std::string& path, Access access);
-    // Creates (or truncates) a regular file for writing.
+    // Creates (or truncates) a regular file for writing and reading back.
     static MediumFile create(const std::string& path);
 
     bool is_open() const { return fd_ >= 0; }
@@ -60,6 +60,8 @@ public:
     // Size in bytes (block devices ask the kernel); -1 when unknown.
     std::int64_t size() const;
     bool is_block_device() const;
+    // The open descriptor, for calls this class does not wrap (cache advice, sparse writes).
+    int descriptor() const { return fd_; }
     bool flush();
     void close();
 

@@ -2,6 +2,8 @@
 // poll and the cursors.
 #pragma once
 
+#include <string>
+
 namespace retrodisk::ui {
 
 class Activity {
@@ -13,6 +15,8 @@ public:
     virtual bool abort_requested() = 0;
     virtual void wait_cursor() = 0;
     virtual void arrow_cursor() = 0;
+    // Rate and time left of a transfer ("12.3 MB/s, 0:42 left"), a few times a second.
+    virtual void progress_text(const std::string& /*text*/) {}
 };
 
 // For work that nobody watches.

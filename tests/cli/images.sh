@@ -68,16 +68,19 @@ head -c $((1000 * 512)) /dev/zero | tr '\0' '\356' > "$target"; cp "$target" "$w
 expect_eq "write question" "Write to selected file!: Are you sure?" "$(cat "$work/err")"
 expect_eq "write unanswered untouched" same "$(same "$work/target.orig" "$target")"
 out=$("$CLI" write "$work/r.img" "$target" --start 10 --yes); expect_eq "write exit" 0 $?
-expect_eq "write status" "153600 bytes (300 sectors ) written to file." "$out"
+expect_eq "write status" "verified: 300 sectors
+153600 bytes (300 sectors ) written to file." "$out"
 dd if="$target" of="$work/back" bs=512 skip=10 count=300 status=none
 expect_eq "write data" same "$(same "$work/r.img" "$work/back")"
 expect_eq "write keeps what follows" "eeee" "$(bytes "$target" $((310 * 512)) 2)"
 expect_eq "write keeps the size" $((1000 * 512)) "$(size "$target")"
 out=$("$CLI" write "$work/r.img" "$target" --count 100 --yes)
-expect_eq "write count limits" "51200 bytes (100 sectors ) written to file." "$out"
+expect_eq "write count limits" "verified: 100 sectors
+51200 bytes (100 sectors ) written to file." "$out"
 
 out=$("$CLI" write "$work/r256.hdf" "$target" --format hdf256 --swap --yes)
-expect_eq "write hdf256 status" "153600 bytes (300 sectors ) written to file." "$out"
+expect_eq "write hdf256 status" "verified: 300 sectors
+153600 bytes (300 sectors ) written to file." "$out"
 expand "$work/r256.hdf" 128 > "$work/expanded"; dd if="$work/expanded" of="$work/expanded.swab" conv=swab status=none
 head -c 153600 "$target" > "$work/back"
 expect_eq "write hdf256 expanded and swapped" same "$(same "$work/expanded.swab" "$work/back")"
@@ -139,7 +142,8 @@ cp "$src" "$work/drive.img"
 out=$(RETRODISK_DRIVES="$work/drive.img" "$CLI" read drive:0 "$work/d.img" --count 300)
 expect_eq "file drive read" "300 sectors copied from drive into file of 153600 bytes." "$out"
 out=$(RETRODISK_DRIVES="$work/drive.img" "$CLI" write "$work/r.img" drive:0 --start 50 --yes)
-expect_eq "file drive write" "153600 bytes (300 sectors ) written to drive." "$out"
+expect_eq "file drive write" "verified: 300 sectors
+153600 bytes (300 sectors ) written to drive." "$out"
 RETRODISK_DRIVES="$work/drive.img" "$CLI" write "$work/r.img" drive:0 2>"$work/err" </dev/null
 expect_eq "drive question caption" "Write to drive 0: Are you sure?" "$(cat "$work/err")"
 
@@ -153,7 +157,8 @@ if loop_device=$(losetup -f --show "$work/loop.img" 2>/dev/null); then
   tail -c +129 "$work/l.hdf" > "$work/l.data"
   expect_eq "loop read data" same "$(same "$src" "$work/l.data")"
   out=$("$CLI" write "$work/r.img" drive:0 --start 20 --swap --yes)
-  expect_eq "loop write status" "153600 bytes (300 sectors ) written to drive." "$out"
+  expect_eq "loop write status" "verified: 300 sectors
+153600 bytes (300 sectors ) written to drive." "$out"
   dd if="$loop_device" of="$work/back" bs=512 skip=20 count=300 status=none
   dd if="$work/r.img" of="$work/expect" conv=swab status=none
   expect_eq "loop write data" same "$(same "$work/expect" "$work/back")"

@@ -38,6 +38,8 @@ std::size_t FaultyStorage::write_at(std::uint64_t offset, const void* buffer, st
         allowed = static_cast<std::size_t>(std::min<std::uint64_t>(allowed, room));
     }
     std::size_t n = allowed == 0 ? 0 : memory_.write_at(offset, buffer, allowed);
+    if (faults.stores_wrong_at >= offset && faults.stores_wrong_at < offset + n)
+        memory_.bytes()[faults.stores_wrong_at] ^= 0xFF;
     bytes_written_ += n;
     writes.push_back({offset, length, n});
     if (n < length) ++failed_writes;

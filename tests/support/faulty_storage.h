@@ -25,6 +25,7 @@ struct Faults {
     std::uint64_t write_short_at = no_fault;  // ... moves only the bytes before it
     std::uint64_t full_after = no_fault;      // bytes written in all before the disk is full
     bool flush_fails = false;                 // the device cannot store what it took
+    std::uint64_t stores_wrong_at = no_fault; // a write covering this byte takes it but stores it inverted
 };
 
 // Byte offset of sector s of a medium with the given sector size and base offset.

@@ -1,6 +1,8 @@
 // Read from sel'd, Write to sel'd and Create img. on the in-memory window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "support/sector_pattern.h"
@@ -65,7 +67,10 @@ TEST_F(TransferHandlers, ReadDriveIntoHdf) {
     ASSERT_EQ(1u, ui_.prompts.file_dialogs.size());
     const ui::FileDialog& dialog = ui_.prompts.file_dialogs[0];
     EXPECT_EQ(ui::FileDialog::Kind::save, dialog.kind);
-    EXPECT_EQ((std::vector<ui::FileFilter>{{"Hdf Files (*.hdf)", "*.hdf"}, {"All Files (*.*)", "*.*"}}), dialog.filters);
+    EXPECT_EQ((std::vector<ui::FileFilter>{{"Hdf Files (*.hdf)", "*.hdf"},
+                                           {"Compressed Images (*.gz;*.xz;*.zst)", "*.gz;*.xz;*.zst"},
+                                           {"All Files (*.*)", "*.*"}}),
+              dialog.filters);
     EXPECT_EQ("hdf", dialog.default_extension);
     EXPECT_TRUE(dialog.confirm_replace);
     EXPECT_TRUE(ui_.prompts.messages.empty());
@@ -90,6 +95,25 @@ TEST_F(TransferHandlers, ReadStopsAtABadOrMissingSector) {
     EXPECT_EQ((std::vector<ui::Message>{{"Read error at sector 100", "Error", ui::Icon::error, ui::Buttons::ok}}),
               ui_.prompts.messages);
     EXPECT_EQ(51200u, test::read_file(dir_.file("out.img")).size());
+}
+
+TEST_F(TransferHandlers, RescueReadsOnWithZerosAndAMap) {
+    start_with_drive(100);
+    EXPECT_FALSE(ui_.window.checked(rescue));
+    ui_.window.set_checked(rescue, true);
+    set_range("0", "300");
+    const std::string out = dir_.file("out.img");
+    ui_.prompts.file_choices.push_back({out});
+    click(read);
+    EXPECT_EQ("300 sectors copied from drive into file of 153600 bytes.", status());
+    ASSERT_EQ(2u, ui_.prompts.messages.size());
+    EXPECT_EQ("200 unreadable sectors: 100-299", ui_.prompts.messages[0].text);
+    EXPECT_NE(std::string::npos, ui_.prompts.messages[1].text.find(out + ".map"));
+    const auto bytes = test::read_file(out);
+    ASSERT_EQ(153600u, bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 51200, sector_pattern(51200).begin()));
+    EXPECT_TRUE(std::all_of(bytes.begin() + 51200, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_FALSE(test::read_file(out + ".map").empty());
 }
 
 TEST_F(TransferHandlers, ReadWithoutDriveOrChoice) {
@@ -176,6 +200,23 @@ TEST_F(TransferHandlers, WriteToDriveAsksTwiceForLargeDrives) {
     EXPECT_EQ(sector_pattern(600 * 512)[350 * 512], drive[350 * 512]);
     EXPECT_EQ(drive_, state_.medium_path);
     EXPECT_FALSE(ui_.window.pressed(write));
+}
+
+TEST_F(TransferHandlers, VerifyIsCheckedAtStartAndReadsTheWriteBack) {
+    const std::string target = dir_.file("target.img");
+    start_with_image(target, std::vector<std::uint8_t>(20 * 512, 0));
+    EXPECT_TRUE(ui_.window.checked(verify));
+    const std::string image = dir_.file("image.img");
+    test::write_file(image, sector_pattern(8 * 512));
+    for (bool checked : {true, false}) {
+        ui_.window.set_checked(verify, checked);
+        ui_.prompts.file_choices.push_back({image});
+        click(write);
+        EXPECT_EQ("4096 bytes (8 sectors ) written to file.", status());
+    }
+    EXPECT_EQ(2u, ui_.prompts.messages.size());  // the question of each write, no error
+    const auto written = test::read_file(target);
+    EXPECT_TRUE(std::equal(written.begin(), written.begin() + 8 * 512, sector_pattern(8 * 512).begin()));
 }
 
 TEST_F(TransferHandlers, WriteToSelectedFileAndToAMissingDrive) {

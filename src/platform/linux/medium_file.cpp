@@ -90,7 +90,8 @@ MediumFile MediumFile::open_existing(const std::string& path, Access access) {
 
 MediumFile MediumFile::create(const std::string& path) {
     if (path.empty()) return failed(OpenError::missing);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Read and write: a transfer may read back what it wrote (verify).
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return failed(open_error_of(errno));
     return MediumFile(fd);
 }
