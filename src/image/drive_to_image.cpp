@@ -28,9 +28,10 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
                                    const std::string& image_path, ui::Activity& activity,
                                    const TransferStarted& started) {
     TransferFiles files = open_source_create_target(source, image_path);
-    if (files.error != TransferError::none) return {.error = files.error};
+    if (files.error != TransferError::none) return {.error = files.error, .reason = files.reason};
     if (started) started();
-    return copy_drive_to_image(*files.source, *files.target, state, activity);
+    return with_system_reason(source, image_path,
+                              [&] { return copy_drive_to_image(*files.source, *files.target, state, activity); });
 }
 
 }  // namespace retrodisk::image

@@ -4,6 +4,7 @@
 
 #include "image/drive_use_texts.h"
 #include "image/hdf_header.h"
+#include "image/medium_texts.h"
 #include "image/sector_copy.h"
 
 namespace retrodisk::image {
@@ -34,19 +35,22 @@ TransferResult write_image_to_medium(ProgramState& state, const std::string& ima
     if (!target) {
         r.error = TransferError::open_target;
         r.refusal = open_refusal_text(target_path, opened.error);
+        if (r.refusal.empty()) r.reason = open_reason(target_path, opened.error);
         return r;
     }
     if (same_file(image_path, target_path)) {
         r.error = TransferError::same_file;
         return r;
     }
-    auto image = open_storage(image_path, platform::Access::read);
-    if (!image) {
+    auto image = open_storage_with_reason(image_path, platform::Access::read);
+    if (!image.storage) {
         r.error = TransferError::open_source;
+        r.reason = open_reason(image_path, image.error);
         return r;
     }
     if (started) started();
-    return copy_image_to_medium(*image, *target, state, activity);
+    return with_system_reason(image_path, target_path,
+                              [&] { return copy_image_to_medium(*image.storage, *target, state, activity); });
 }
 
 }  // namespace retrodisk::image

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/hdf_header.h"
+#include "image/medium_texts.h"
 #include "image/progress_steps.h"
 #include "image/retry_by_sector.h"
 #include "image/sector_copy.h"
@@ -25,9 +26,10 @@ TransferResult run_tool(const ProgramState& state, const std::string& result_pat
                         const TransferStarted& started, Copy copy) {
     const std::string source = state.drive_number == image_file ? state.medium_path : std::string();
     TransferFiles files = open_source_create_target(source, result_path);
-    if (files.error != TransferError::none) return {.error = files.error};
+    if (files.error != TransferError::none) return {.error = files.error, .reason = files.reason};
     if (started) started();
-    return copy(*files.source, *files.target, state, activity);
+    return with_system_reason(source, result_path,
+                              [&] { return copy(*files.source, *files.target, state, activity); });
 }
 
 }  // namespace
@@ -89,13 +91,14 @@ TransferResult write_empty_image(Storage& target, const ProgramState& state, ui:
 TransferResult create_image(const ProgramState& state, const std::string& path, ui::Activity& activity,
                             const TransferStarted& started) {
     TransferResult r;
-    auto target = create_storage(path);
-    if (!target) {
+    OpenedStorage created = create_storage_with_reason(path);
+    if (!created.storage) {
         r.error = TransferError::open_target;
+        r.reason = open_reason(path, created.error);
         return r;
     }
     if (started) started();
-    return write_empty_image(*target, state, activity);
+    return with_system_reason({}, path, [&] { return write_empty_image(*created.storage, state, activity); });
 }
 
 TransferResult copy_converted(Storage& source, Storage& result, const ProgramState& state,
@@ -131,7 +134,24 @@ TransferResult convert_image(const ProgramState& state, const std::string& resul
 TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState& state,
                             ui::Activity& activity) {
     TransferResult r;
-    Medium source_medium(source, {.swapped = true}), result_medium(result, {});
+    // An image with a header keeps it unchanged in front of its swapped sectors.
+    const bool headered = state.image_format == hdf || state.image_format == hdf256;
+    const std::uint64_t header = headered ? static_cast<std::uint64_t>(state.header_offset) : 0;
+    if (header > 0) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header));
+        if (source.read_at(0, bytes.data(), bytes.size()) != bytes.size()) {
+            r.error = TransferError::read;
+            return r;
+        }
+        if (result.write_at(0, bytes.data(), bytes.size()) != bytes.size()) {
+            r.error = TransferError::write;
+            return r;
+        }
+        r.header_bytes = static_cast<std::uint32_t>(header);
+    }
+    const std::size_t sector_size = state.image_format == hdf256 ? 256 : 512;
+    Medium source_medium(source, {.base_offset = header, .sector_size = sector_size, .swapped = true});
+    Medium result_medium(result, {.base_offset = header, .sector_size = sector_size});
     SectorCopy copy;
     copy.poll = SectorCopy::Poll::every_sector;
     copy.source_first = state.start_sector;

@@ -13,6 +13,7 @@ enum class TransferError {
     open_source,  // the side read from could not be opened
     open_target,  // the side written to could not be opened or created
     same_file,    // source and target are one file: creating the target would destroy the source
+    empty_source, // the source holds no byte: the target was left untouched
     read,         // a read of the source fell short: failed_sector names the sector
     write,        // a write of the target fell short: failed_sector names the sector
     unstored,     // every write was taken, but the target could not store them all
@@ -26,6 +27,7 @@ struct TransferResult {
     std::uint32_t header_bytes = 0;    // 0 or 128: bytes kept for the header in front of the sectors
     std::uint64_t failed_sector = 0;   // in the numbering of the side that failed
     std::string refusal{};             // why a drive was not opened, when the user can act on it
+    std::string reason{};              // the file and the system's reason, e.g. "card.img: No space left on device"
 
     // Both sides were opened and the copy ran (to its end or to a stop).
     bool ran() const {
