@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/gemdos_browser_ids.h"
+#include "app/gemdos_partition_side.h"
 #include "gemdos/gemdos_texts.h"
 #include "platform/pc_files.h"
 
@@ -118,6 +119,7 @@ void GemdosFileSide::open_partition(ui::Ui& ui, GemdosBrowserSession& session) {
         return;
     }
     volume_ = std::move(opened.volume);
+    session_ = &session;
     ui.window.set_text(ids::path_line, "ROOT");
     show_listing(ui, gemdos::ListingRule::root);
     show_usage(ui);
@@ -225,6 +227,7 @@ void GemdosFileSide::add_files(ui::Ui& ui) {
     dialog.must_exist = true;
     std::vector<std::string> paths = ui.prompts.choose_files(dialog);
     if (paths.empty()) return;
+    if (!obtain_write_access(ui, *session_)) return;
     ui.window.repaint();
     ui.activity.wait_cursor();
     gemdos::AddOptions options;
@@ -243,6 +246,7 @@ void GemdosFileSide::new_folder(ui::Ui& ui) {
         return;
     }
     const std::string text = ui.window.text(ids::folder_name).substr(0, gemdos::folder_name_limit);
+    if (!obtain_write_access(ui, *session_)) return;
     AddResult result = gemdos::make_folder(*volume_, text, platform::current_time_utc());
     if (!gemdos::refused_name(result)) ui.window.set_text(ids::info_line, gemdos::stored_text(*gemdos::make_83_name(text)));
     if (result != AddResult::done) ui.prompts.message_box(gemdos::add_message(result, "", ui::Icon::error));

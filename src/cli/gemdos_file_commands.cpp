@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/gemdos_disk_access.h"
 #include "gemdos/gemdos_texts.h"
+#include "image/write_access.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::cli {
@@ -123,6 +124,16 @@ private:
     CommandContext& context_;
 };
 
+// Write access to the medium as put and mkdir start; false (message printed,
+// exit status set) when the medium is read-only.
+bool obtain_write_access(CommandContext& context, OpenFolder& folder) {
+    const image::WriteAccess access = image::reopen_for_writing(context.state, *folder.disk.medium);
+    if (access.granted) return true;
+    context.prompts.message_box(image::medium_read_only_message(access));
+    context.finish(false);
+    return false;
+}
+
 }  // namespace
 
 void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
@@ -177,7 +188,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     add_current_time(put, put_options);
     put->callback([&context] {
         auto folder = open_folder(context, put_options, "put");
-        if (!folder) return;
+        if (!folder || !obtain_write_access(context, *folder)) return;
         gemdos::AddOptions options;
         options.use_file_time = !put_options.current_time;
         options.now = platform::current_time_utc();
@@ -197,7 +208,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     mkdir->add_option("NAME", mkdir_name, "Folder name (8.3; typed as the upper-case field takes it)")->required();
     mkdir->callback([&context] {
         auto folder = open_folder(context, mkdir_options, "mkdir");
-        if (!folder) return;
+        if (!folder || !obtain_write_access(context, *folder)) return;
         std::string text = mkdir_name.substr(0, gemdos::folder_name_limit);
         for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const gemdos::AddResult result = gemdos::make_folder(folder->volume, text, platform::current_time_utc());

@@ -14,7 +14,7 @@ image::SectorLayout browser_layout(const image::ProgramState& state) {
 }
 
 std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& state) {
-    return image::open_selected_medium(state, platform::Access::read_write, browser_layout(state));
+    return image::open_selected_medium(state, platform::Access::read, browser_layout(state));
 }
 
 bool read_root_sector(image::Medium& medium, Sector& root) {

@@ -13,7 +13,8 @@ namespace retrodisk::gemdos {
 
 image::SectorLayout browser_layout(const image::ProgramState& state);
 
-// Opened for reading and writing; nullptr when it cannot be opened.
+// Opened for reading (an operation that writes asks for write access when it
+// starts); nullptr when it cannot be opened.
 std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& state);
 
 // The medium reads and writes sectors as stored (never swapped) while this lives.
