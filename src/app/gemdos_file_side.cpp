@@ -199,6 +199,14 @@ void GemdosFileSide::extract_selection(ui::Ui& ui) {
         ui.prompts.message_box(gemdos::extract_open_failed_message(destination));
         return;
     }
+    // Asked once for each PC file that exists, until "Yes to all".
+    bool replace_all = false;
+    options.replace_existing = [&ui, &replace_all](const std::string& name) {
+        if (replace_all) return true;
+        const ui::Answer answer = ui.prompts.message_box(gemdos::replace_pc_file_question(name));
+        replace_all = answer == ui::Answer::yes_to_all;
+        return answer != ui::Answer::cancel;
+    };
     auto relist = [this, &ui] { show_listing(ui, gemdos::ListingRule::relist); };
     ExtractWindow report(ui, error_pause, relist);
     if (gemdos::extract_to_folder(*volume_, picked, folder, options, report) == gemdos::ExtractEnd::folder_unreadable) {

@@ -102,6 +102,10 @@ public:
     void folder_refused(const std::string& name, gemdos::FolderRefusal why) override {
         context_.prompts.message_box(gemdos::folder_refused_message(why, name));
     }
+    void file_kept(const std::string& name) override {
+        ++errors;
+        std::cerr << "get: " << name << " exists in the PC folder; give --overwrite to replace it\n";
+    }
     void folder_shown(const std::string&, bool) override {}
     void folder_row(const std::string&) override {}
     void walk_finished() override {}
@@ -150,6 +154,8 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     get->add_option("NAME", get_names, "Files or folders of the folder, by their PC names")->required();
     get->add_option("--to", get_to, "PC folder that receives the copies")->required();
     add_current_time(get, get_options);
+    static bool overwrite = false;
+    get->add_flag("--overwrite", overwrite, "Replace PC files that exist already");
     get->callback([&context] {
         auto folder = open_folder(context, get_options, "get");
         if (!folder) return;
@@ -173,6 +179,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
         }
         gemdos::ExtractOptions options;
         options.use_entry_time = !get_options.current_time;
+        if (overwrite) options.replace_existing = [](const std::string&) { return true; };
         ExtractConsole report(context);
         context.activity.wait_cursor();
         const gemdos::ExtractEnd end = gemdos::extract_to_folder(folder->volume, entries, destination, options, report);

@@ -24,11 +24,14 @@ public:
     // Waits until what was written is stored on the device; false when the device
     // reports that some of it could not be (a write error the writes did not show).
     virtual bool flush() { return true; }
+    // Opened for reading only: a write needs the drive or file opened anew.
+    virtual bool read_only() const { return false; }
 };
 
 class FileStorage final : public Storage {
 public:
-    explicit FileStorage(platform::MediumFile file) : file_(std::move(file)) {}
+    explicit FileStorage(platform::MediumFile file, bool read_only = false)
+        : file_(std::move(file)), read_only_(read_only) {}
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
         return file_.read_at(offset, buffer, length);
     }
@@ -38,9 +41,11 @@ public:
     std::int64_t size() const override { return file_.size(); }
     bool extend_with_zeros(std::uint64_t new_size) override { return file_.extend_with_zeros(new_size); }
     bool flush() override { return file_.flush(); }
+    bool read_only() const override { return read_only_; }
 
 private:
     platform::MediumFile file_;
+    bool read_only_ = false;
 };
 
 // A growable byte array; reads past the end fall short like a file's.

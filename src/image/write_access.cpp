@@ -8,6 +8,10 @@ namespace retrodisk::image {
 WriteAccess reopen_for_writing(const ProgramState& state, Medium& medium) {
     WriteAccess access;
     access.path = selected_medium_path(state);
+    if (!medium.storage().read_only()) {
+        access.granted = true;
+        return access;
+    }
     // Our own shared read lock would refuse the writer's lock: let go of it first.
     medium.replace_storage(std::make_unique<MemoryStorage>(std::vector<std::uint8_t>{}));
     OpenedStorage opened = open_storage_with_reason(access.path, platform::Access::read_write);

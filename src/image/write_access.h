@@ -18,7 +18,8 @@ struct WriteAccess {
 };
 
 // Opens the selected medium again for reading and writing under `medium` (same
-// layout). When that is refused the medium is opened for reading again.
+// layout), unless it is open for writing already. When that is refused the
+// medium is opened for reading again.
 WriteAccess reopen_for_writing(const ProgramState& state, Medium& medium);
 
 // The system's reason for a failed open, as a user reads it: "Permission denied".

@@ -1,11 +1,12 @@
 #include "pelmor/pelmor_export.h"
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
 #include <memory>
 #include <vector>
 
 #include "pelmor/pelmor_medium.h"
+#include "platform/pc_files.h"
 #include "pelmor/snapshot_registers.h"
 #include "pelmor/tap_export.h"
 #include "pelmor/z80_export.h"
@@ -31,10 +32,13 @@ constexpr std::size_t save_span = 0x10000;
 
 enum class Kind { bin, z80, tape };
 
+// Each PC file is written under a temporary name and takes its own only when
+// complete (platform::PcFolder), so a failed save leaves no partial file.
 class ExportRun {
 public:
-    ExportRun(const std::filesystem::path& folder, const std::function<void(const MessageText&)>& report)
-        : folder_(folder), report_(report) {}
+    ExportRun(const std::filesystem::path& folder, const std::function<void(const MessageText&)>& report,
+              const std::function<bool(const std::string&)>& replace_existing)
+        : folder_(platform::PcFolder::open(folder.string())), report_(report), replace_existing_(replace_existing) {}
 
     void save(const CatalogueEntry& entry, std::span<const std::uint8_t> data, Kind kind) {
         switch (kind) {
@@ -46,71 +50,88 @@ public:
 
     ExportCounts finish() {
         if (tape_) {
-            tape_->close();
-            if (*tape_) counts_.tape_files = 1;
+            if (tape_ok_ && tape_.close()) counts_.tape_files = 1;
             else report_(file_not_created_message(tape_name_));
-            tape_.reset();
+            tape_ = {};
         }
         return counts_;
     }
 
 private:
+    // The new file `name`; nothing when an existing one stays or it cannot be made.
+    std::optional<platform::PcFile> start(const std::string& name) {
+        if (folder_.has_entry(name) && !(replace_existing_ && replace_existing_(name))) return std::nullopt;
+        platform::PcFile file = folder_.create_file(name);
+        if (!file) {
+            report_(file_not_created_message(name));
+            return std::nullopt;
+        }
+        return file;
+    }
+
     void save_bin(const CatalogueEntry& entry, std::span<const std::uint8_t> data) {
         std::string name = export_file_name(entry, ".bin");
-        std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
-        write(out, data.first(entry.file_length));
-        close_counted(out, name);
+        auto out = start(name);
+        if (!out) return;
+        bool ok = write(*out, data.first(entry.file_length));
+        close_counted(*out, ok, name);
     }
 
     void save_z80(const CatalogueEntry& entry, std::span<const std::uint8_t> data) {
         std::string name = export_file_name(entry, ".z80");
         auto header = z80_header_from_block(data, entry.snapshot_sp);
-        std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
-        write(out, header);
-        write(out, data.first(snapshot_block::ram_size));
-        close_counted(out, name);
+        auto out = start(name);
+        if (!out) return;
+        bool ok = write(*out, header) && write(*out, data.first(snapshot_block::ram_size));
+        close_counted(*out, ok, name);
     }
 
     void save_tape(const CatalogueEntry& entry, std::span<const std::uint8_t> data) {
         if (!tape_) {
+            if (tape_refused_) return;
             tape_name_ = export_file_name(entry, ".tap");
-            tape_ = std::make_unique<std::ofstream>(folder_ / tape_name_, std::ios::binary | std::ios::trunc);
-            if (!*tape_) {
-                report_(file_not_created_message(tape_name_));
-                tape_.reset();
+            auto out = start(tape_name_);
+            if (!out) {
+                tape_refused_ = true;
                 return;
             }
+            tape_ = std::move(*out);
+            tape_ok_ = true;
         }
+        if (!tape_ok_) return;
         auto bytes = data.first(entry.file_length);
         auto prefix = tap_prefix(entry);
         std::uint8_t checksum = tap_data_checksum(bytes);
-        write(*tape_, prefix);
-        write(*tape_, bytes);
-        write(*tape_, std::span<const std::uint8_t>(&checksum, 1));
-        if (!*tape_) {
-            // The tape is broken from here on: report it, and let a later file start a new one.
+        tape_ok_ = write(tape_, prefix) && write(tape_, bytes) && write(tape_, std::span<const std::uint8_t>(&checksum, 1));
+        if (!tape_ok_) {
+            // The tape is broken: nothing of it stays, and the rest of its blocks are not saved.
             report_(file_not_created_message(tape_name_));
-            tape_.reset();
+            tape_.discard();
+            tape_ = {};
+            tape_refused_ = true;
         }
     }
 
-    static void write(std::ofstream& out, std::span<const std::uint8_t> bytes) {
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    static bool write(platform::PcFile& out, std::span<const std::uint8_t> bytes) {
+        return out.write(bytes.data(), bytes.size()) == bytes.size();
     }
 
-    void close_counted(std::ofstream& out, const std::string& name) {
-        if (out) out.close();
-        if (out) {
+    void close_counted(platform::PcFile& out, bool ok, const std::string& name) {
+        if (!ok) out.discard();
+        if (ok && out.close()) {
             ++counts_.other_files;
         } else {
             report_(file_not_created_message(name));
         }
     }
 
-    std::filesystem::path folder_;
+    platform::PcFolder folder_;
     const std::function<void(const MessageText&)>& report_;
+    const std::function<bool(const std::string&)>& replace_existing_;
     ExportCounts counts_;
-    std::unique_ptr<std::ofstream> tape_;
+    platform::PcFile tape_;
+    bool tape_ok_ = false;
+    bool tape_refused_ = false;
     std::string tape_name_;
 };
 
@@ -134,8 +155,9 @@ std::string export_file_name(const CatalogueEntry& entry, const std::string& ext
 
 ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, bool save_bin,
                           const std::filesystem::path& folder,
-                          const std::function<void(const MessageText&)>& report) {
-    ExportRun run(folder, report);
+                          const std::function<void(const MessageText&)>& report,
+                          const std::function<bool(const std::string&)>& replace_existing) {
+    ExportRun run(folder, report, replace_existing);
     Catalogue catalogue;
     std::vector<std::uint8_t> file;
     for (const ExportItem& item : items) {

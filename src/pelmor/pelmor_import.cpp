@@ -236,6 +236,10 @@ int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& pa
     }
     const PcFileKind kind = pc_file_kind(file_name);
     if (kind == PcFileKind::skipped) return 0;
+    if (file->size() == 0) {
+        events.message(empty_file_message(path));
+        return 0;
+    }
     std::vector<std::uint8_t> bytes;
     if (!read_pc_file(*file, kind, bytes)) {
         events.message(file_load_error_message());
