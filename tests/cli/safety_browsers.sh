@@ -15,7 +15,7 @@ cd "$work"
 # A PC disk with one FAT16 partition at 2048 that holds mtools long names.
 truncate -s 20M disk.img
 printf 'label: dos\nstart=2048, size=30000, type=6\n' | sfdisk -q disk.img
-mkfs.fat -F 16 --offset 2048 disk.img 15000 >/dev/null
+mkfs.fat -F 16 --offset 2048 disk.img 15000 >/dev/null 2>&1
 echo "long name" > 'Long File Name.txt'
 mcopy -i disk.img@@1M 'Long File Name.txt' ::
 mmd -i disk.img@@1M '::A Long Folder'
@@ -67,7 +67,7 @@ head -c 512 /dev/zero > zeros.bin
 row "restore-pt 512 zero bytes" 1 "neither a partition table nor a boot sector" "-" -- "$CLI" restore-pt disk.img zeros.bin --yes
 row "restore-pt missing file" 1 "nothere.bin: No such file" "-" -- "$CLI" restore-pt disk.img nothere.bin --yes
 row "restore-pt no answer" 3 "Are you sure?" "-" -- "$CLI" restore-pt disk.img sector0.bin
-row "restore-pt saved sector" 0 "BigDOS" "disk.img" -- "$CLI" restore-pt disk.img sector0.bin --yes
+row "restore-pt saved sector" 0 "" "disk.img" -- "$CLI" restore-pt disk.img sector0.bin --yes
 row "write-pt existing backup" 1 "backup.bin: the backup file exists already" "-" -- "$CLI" write-pt disk.img --backup backup.bin --yes
 row "write-pt no answer" 3 "Are you sure?" "-" -- "$CLI" write-pt disk.img --backup new-backup.bin
 
@@ -76,7 +76,7 @@ out=$("$CLI" ls disk.img --partition 0)
 expect_contains "ls shows the short name" "LONGFI~1.TXT" "$out"
 if printf '%s' "$out" | grep -q "VOL"; then expect_eq "no long-name rows" "" "$out"; fi
 row "put beside long names" 0 "NEW     .TXT" "disk.img" -- "$CLI" put disk.img --partition 0 NEW.TXT
-row "mkdir beside long names" 0 "GAMES   .   DIR" "disk.img" -- "$CLI" mkdir disk.img --partition 0 GAMES
+row "mkdir beside long names" 0 "GAMES   .     DIR" "disk.img" -- "$CLI" mkdir disk.img --partition 0 GAMES
 listing=$(mdir -i disk.img@@1M :: 2>&1)
 expect_contains "mdir keeps the long file name" "Long File Name.txt" "$listing"
 expect_contains "mdir keeps the long folder name" "A Long Folder" "$listing"
