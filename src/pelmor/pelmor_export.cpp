@@ -90,11 +90,10 @@ private:
         if (!tape_) {
             if (tape_refused_) return;
             tape_name_ = export_file_name(entry, ".tap");
+            // A tape that cannot be made (or stays as it is) loses this block only:
+            // the next code file starts its own tape.
             auto out = start(tape_name_);
-            if (!out) {
-                tape_refused_ = true;
-                return;
-            }
+            if (!out) return;
             tape_ = std::move(*out);
             tape_ok_ = true;
         }
