@@ -60,7 +60,8 @@ public:
 private:
     // The new file `name`; nothing when an existing one stays or it cannot be made.
     std::optional<platform::PcFile> start(const std::string& name) {
-        if (folder_.has_entry(name) && !(replace_existing_ && replace_existing_(name))) return std::nullopt;
+        kept_ = folder_.has_entry(name) && !(replace_existing_ && replace_existing_(name));
+        if (kept_) return std::nullopt;
         platform::PcFile file = folder_.create_file(name);
         if (!file) {
             report_(file_not_created_message(name));
@@ -90,10 +91,13 @@ private:
         if (!tape_) {
             if (tape_refused_) return;
             tape_name_ = export_file_name(entry, ".tap");
-            // A tape that cannot be made (or stays as it is) loses this block only:
-            // the next code file starts its own tape.
+            // A tape that cannot be made loses this block only: the next code file
+            // starts its own tape. A tape kept as it is takes none of the blocks.
             auto out = start(tape_name_);
-            if (!out) return;
+            if (!out) {
+                tape_refused_ = kept_;
+                return;
+            }
             tape_ = std::move(*out);
             tape_ok_ = true;
         }
@@ -131,6 +135,7 @@ private:
     platform::PcFile tape_;
     bool tape_ok_ = false;
     bool tape_refused_ = false;
+    bool kept_ = false;  // the last file started exists and stays
     std::string tape_name_;
 };
 

@@ -189,7 +189,10 @@ TEST_F(GemdosBrowserTest, WritePtSavesTheOldSectorAndPtFromFilePutsItBack) {
 
 TEST_F(GemdosBrowserTest, FailedWritesOfSectorZeroAreReported) {
     select_image(atari_disk());
-    test::write_file(temp.file("saved.img"), std::vector<std::uint8_t>(512, 0));
+    std::vector<std::uint8_t> saved(512, 0);  // a recognisable sector 0: an MBR
+    saved[0x1FE] = 0x55;
+    saved[0x1FF] = 0xAA;
+    test::write_file(temp.file("saved.img"), saved);
     run([&](GemdosBrowser& b, ui::Ui& u) {
         b.command(u, ids::seek, 0);
         b.session().disk.medium = test::make_faulty_medium(test::read_file(image_path), {.write_fails_at = 0}).medium;
