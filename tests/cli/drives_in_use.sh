@@ -16,6 +16,8 @@ head -c 65536 /dev/urandom > "$work/image.img"
 rows=$(RETRODISK_DRIVES="$loop" "$CLI" drives)
 expect_eq "mounted drive is marked" "0: 8192 sectors = 4 MB (mounted)" "$(printf '%s\n' "$rows" | head -1)"
 
+# The mounted file system's own pending writes land before the count is taken.
+sync
 before=$(sha256sum < "$work/card.img")
 err=$(RETRODISK_DRIVES="$loop" "$CLI" write "$work/image.img" drive:0 --yes 2>&1 >/dev/null)
 expect_eq "write to a mounted drive fails" 1 $?
