@@ -10,7 +10,8 @@ mnt="$work/mnt"
 mkdir -p "$mnt"
 trap 'umount "$mnt" 2>/dev/null; losetup -d "$loop"; rm -rf "$work"' EXIT
 mkfs.ext2 -q -F "$loop" >/dev/null 2>&1 || { echo "note: mkfs.ext2 failed; skipped"; exit 77; }
-mount "$loop" "$mnt" || { echo "note: mount impossible here; skipped"; exit 77; }
+# Read-only, so that the file system itself writes nothing that the checks below could see.
+mount -o ro "$loop" "$mnt" || { echo "note: mount impossible here; skipped"; exit 77; }
 head -c 65536 /dev/urandom > "$work/image.img"
 
 rows=$(RETRODISK_DRIVES="$loop" "$CLI" drives)
