@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "image/byte_order.h"
-#include "pelmor/spectrum_library.h"
+#include "pelmor/zx_file_library.h"
 #include "pelmor/z80_snapshot.h"
 
 namespace retrodisk::pelmor {
@@ -75,7 +75,7 @@ std::vector<std::uint8_t> as_z80(libspectrum_snap* snap, bool is_16k) {
 
 Conversion convert_szx(std::span<const std::uint8_t> file, const ZxName& base_name) {
     Conversion result;
-    std::unique_ptr<libspectrum_snap, SnapFree> snap(spectrum_library_ready() ? libspectrum_snap_alloc() : nullptr);
+    std::unique_ptr<libspectrum_snap, SnapFree> snap(zx_file_library_ready() ? libspectrum_snap_alloc() : nullptr);
     if (!snap || libspectrum_snap_read(snap.get(), file.data(), file.size(), LIBSPECTRUM_ID_SNAPSHOT_SZX, nullptr) !=
                      LIBSPECTRUM_ERROR_NONE) {
         result.error = ConvertError::szx_format;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "pelmor/spectrum_library.h"
+#include "pelmor/zx_file_library.h"
 
 namespace retrodisk::pelmor {
 
@@ -59,7 +59,7 @@ std::string kind_of(libspectrum_tape_type type) {
 
 TapeFromTzx tzx_to_tap(std::span<const std::uint8_t> tzx) {
     TapeFromTzx result;
-    std::unique_ptr<libspectrum_tape, TapeFree> tape(spectrum_library_ready() ? libspectrum_tape_alloc() : nullptr);
+    std::unique_ptr<libspectrum_tape, TapeFree> tape(zx_file_library_ready() ? libspectrum_tape_alloc() : nullptr);
     if (!tape || libspectrum_tape_read(tape.get(), tzx.data(), tzx.size(), LIBSPECTRUM_ID_TAPE_TZX, nullptr) !=
                      LIBSPECTRUM_ERROR_NONE) {
         result.error = ConvertError::tzx_faulty;

@@ -1,4 +1,4 @@
-#include "pelmor/spectrum_library.h"
+#include "pelmor/zx_file_library.h"
 
 #include <libspectrum.h>
 
@@ -10,7 +10,7 @@ libspectrum_error quiet(libspectrum_error error, const char*, va_list) { return 
 
 }  // namespace
 
-bool spectrum_library_ready() {
+bool zx_file_library_ready() {
     static const bool ready = [] {
         libspectrum_error_function = quiet;
         return libspectrum_init() == LIBSPECTRUM_ERROR_NONE;
