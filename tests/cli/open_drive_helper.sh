@@ -72,7 +72,13 @@ mkfs.ext2 -q -F "$other" >/dev/null 2>&1 && mount "$other" "$mnt" &&
 free=$(losetup -f)
 expect_contains "free loop listed by root" "exit 0 fds 1" "$(RETRODISK_DRIVES="$free" ask "$free" read 2>&1)"
 refused_pkexec=$(PKEXEC_UID=1000 RETRODISK_DRIVES="$free" ask "$free" read 2>&1)
-expect_contains "list ignored under pkexec" "$free is not in the drive list." "$refused_pkexec"
+# Another test running beside this one may have taken the free device meanwhile,
+# which puts it in the system's list: then this case shows nothing.
+if [ -e "/sys/block/${free#/dev/}/loop/backing_file" ]; then
+  echo "note: $free was taken by another program meanwhile; pkexec case skipped"
+else
+  expect_contains "list ignored under pkexec" "$free is not in the drive list." "$refused_pkexec"
+fi
 
 # Wrong usage: exit 2.
 "$HELPER" >/dev/null 2>&1; expect_eq "no arguments" 2 $?
