@@ -4,10 +4,11 @@
 #include "app/main_window_fields.h"
 #include "app/main_window_ids.h"
 #include "image/drive_to_image.h"
-#include "image/image_file_storage.h"
 #include "image/image_to_medium.h"
 #include "image/image_tools.h"
 #include "image/transfer_options.h"
+#include "image/medium_texts.h"
+#include "image/transfer_checks.h"
 #include "image/transfer_texts.h"
 
 namespace retrodisk::app {
@@ -64,8 +65,11 @@ image::TransferStarted show_running(ui::Ui& ui, TransferKind kind, bool to_drive
 }
 
 // Message boxes and the final status line of a finished (or failed) transfer.
-void report(ui::Ui& ui, TransferKind kind, const image::TransferResult& result, bool to_drive) {
-    if (result.ran()) ui.window.set_text(main_ids::status, image::status_text(kind, result, to_drive));
+void report(ui::Ui& ui, TransferKind kind, const image::TransferResult& result, bool to_drive,
+            std::uint64_t left_out = 0) {
+    if (result.ran())
+        ui.window.set_text(main_ids::status, image::status_text(kind, result, to_drive) +
+                                                 (left_out > 0 ? image::left_out_text(left_out) : ""));
     for (const auto& message : image::result_messages(kind, result)) ui.prompts.message_box(message);
     ui.activity.arrow_cursor();
 }
@@ -128,18 +132,44 @@ void on_write_to_selected(ui::Ui& ui, image::ProgramState& state) {
     dialog.must_exist = true;
     auto path = ui.prompts.choose_file(dialog);
     if (!path) return;
+    // The image's own header decides its format; the buttons must agree with it.
+    const image::ImageFileFormat found = image::read_image_format(*path);
+    if (!found.opened) {
+        ui.prompts.message_box(image::with_reason(image::file_open_failed_message(), found.reason));
+        return;
+    }
+    if (auto refusal = image::format_refusal(*path, found.format, state.image_format)) {
+        ui.prompts.message_box(*refusal);
+        return;
+    }
+    const std::uint64_t range = image::target_range(state);
+    const image::WritePlan plan = image::plan_write(found, state.image_format, range);
+    if (found.size && plan.image_sectors == 0) {
+        ui.prompts.message_box(image::empty_image_message(*path));
+        return;
+    }
+    if (range == 0) {
+        ui.prompts.message_box(image::empty_target_message());
+        return;
+    }
+    if (found.size && plan.left_out > 0 &&
+        ui.prompts.message_box(image::image_larger_question(plan.written, plan.left_out)) != ui::Answer::ok)
+        return;
     auto questions = image::write_questions(state);
-    if (!image::image_size_known(*path)) questions.insert(questions.begin(), image::unknown_size_question());
+    if (!found.size) questions.insert(questions.begin(), image::unknown_size_question());
     for (const auto& question : questions) {
         if (ui.prompts.message_box(question) != ui::Answer::ok) return;
     }
+    state.medium_sectors = static_cast<std::uint32_t>(range);
     const bool to_drive = state.drive_selected();
     image::TransferOptions options;
     options.verify = ui.window.checked(main_ids::verify);
     StatusLineActivity activity(ui, image::running_text(TransferKind::write, to_drive));
     auto result = image::write_image_to_medium(state, *path, activity,
                                                show_running(ui, TransferKind::write, to_drive), options);
-    report(ui, TransferKind::write, result, to_drive);
+    report(ui, TransferKind::write, result, to_drive, result.sectors_done == plan.written ? plan.left_out : 0);
+    if (plan.tail_bytes > 0) ui.prompts.message_box({image::tail_bytes_text(plan.tail_bytes), "Note",
+                                                     ui::Icon::information, ui::Buttons::ok});
 }
 
 void on_create_image(ui::Ui& ui, image::ProgramState& state) {
@@ -151,6 +181,14 @@ void on_create_image(ui::Ui& ui, image::ProgramState& state) {
     auto path = ui.prompts.choose_file(dialog);
     if (!path) return;
     read_geometry(ui.window, state);
+    if (state.geometry().sector_count() == 0) {
+        ui.prompts.message_box(image::empty_target_message());
+        return;
+    }
+    if (const image::Room room = image::room_for_image(state, *path); !room.fits) {
+        ui.prompts.message_box(image::no_room_message(*path, room.needed, room.free));
+        return;
+    }
     auto result = image::create_image(state, *path, ui.activity, show_running(ui, TransferKind::create, false));
     report(ui, TransferKind::create, result, false);
 }

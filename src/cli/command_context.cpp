@@ -1,15 +1,20 @@
 #include "cli/command_context.h"
 
-#include <cstdio>
+#include <charconv>
+#include <iostream>
 
 #include "image/drive_list.h"
 #include "image/medium_texts.h"
+#include "image/transfer_checks.h"
+#include "image/transfer_texts.h"
 
 namespace retrodisk::cli {
 
 void add_format_option(CLI::App* command, MediumOptions& options) {
-    command->add_option("--format", options.format, "Image format: raw, hdf or hdf256")
+    command->add_option("--format", options.format,
+                        "Image format: raw, hdf or hdf256 (default: read from the image's header)")
         ->check(CLI::IsMember({"raw", "hdf", "hdf256"}));
+    command->add_flag("--force-format", options.force_format, "Take --format even when the header says otherwise");
 }
 
 void add_chs_option(CLI::App* command, MediumOptions& options) {
@@ -35,15 +40,52 @@ const char* format_name(image::ImageFormat format) {
     }
 }
 
-bool parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders) {
-    int s = 0, h = 0, c = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%d,%d,%d%c", &s, &h, &c, &tail) != 3) return false;
-    if (s < 0 || h < 0 || c < 0) return false;
+namespace {
+
+// One geometry value as the field that holds it: digits only, no sign, no wrap-around.
+std::string parse_field(const std::string& text, const char* name, std::uint32_t lowest, std::uint32_t highest,
+                        std::int32_t& value) {
+    std::uint64_t parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, parsed);
+    if (text.empty() || error != std::errc() || stop != end || parsed < lowest || parsed > highest)
+        return std::string(name) + " " + text + " is not in " + std::to_string(lowest) + ".." + std::to_string(highest);
+    value = static_cast<std::int32_t>(parsed);
+    return {};
+}
+
+}  // namespace
+
+std::string parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders,
+                      std::uint32_t lowest) {
+    const std::size_t first = text.find(',');
+    const std::size_t second = first == std::string::npos ? first : text.find(',', first + 1);
+    if (second == std::string::npos || text.find(',', second + 1) != std::string::npos)
+        return "--chs takes S,H,C: " + text;
+    std::int32_t s = 0, h = 0, c = 0;
+    std::string fault = parse_field(text.substr(0, first), "sectors per track", lowest, 255, s);
+    if (fault.empty()) fault = parse_field(text.substr(first + 1, second - first - 1), "heads", lowest, 255, h);
+    if (fault.empty()) fault = parse_field(text.substr(second + 1), "cylinders", lowest, 65535, c);
+    if (!fault.empty()) return "--chs " + text + ": " + fault;
     spt = s;
     heads = h;
     cylinders = c;
-    return true;
+    return {};
+}
+
+std::optional<image::ImageFormat> image_format_of(CommandContext& context, const std::string& path,
+                                                  const std::string& format, bool force) {
+    const image::ImageFileFormat found = image::read_image_format(path);
+    if (!found.opened) return format_from_name(format);  // the open that follows reports it
+    if (format.empty()) return found.format;
+    const image::ImageFormat chosen = format_from_name(format);
+    if (force) return chosen;
+    if (auto refusal = image::format_refusal(path, found.format, chosen)) {
+        context.prompts.message_box(*refusal);
+        std::cerr << "(--force-format takes it as " << format << " all the same)\n";
+        return std::nullopt;
+    }
+    return chosen;
 }
 
 SelectedMedium select_medium(CommandContext& context, const MediumOptions& options) {
@@ -51,6 +93,15 @@ SelectedMedium select_medium(CommandContext& context, const MediumOptions& optio
     auto& state = context.state;
     image::ButtonStates buttons;
     state.image_format = format_from_name(options.format);
+    if (!options.plain_sectors && options.medium.rfind("drive:", 0) != 0) {
+        const auto chosen = image_format_of(context, options.medium, options.format,
+                                            options.force_format || !options.check_format);
+        if (!chosen) {
+            result.error = "cannot take " + options.medium + " as " + options.format;
+            return result;
+        }
+        state.image_format = *chosen;
+    }
     buttons.raw = state.image_format == image::raw;
     buttons.hdf = state.image_format == image::hdf;
     buttons.hdf256 = state.image_format == image::hdf256;
@@ -69,7 +120,9 @@ SelectedMedium select_medium(CommandContext& context, const MediumOptions& optio
     } else {
         image::ImageOpen opened = image::open_image_file(state, medium);
         if (!opened.opened) {
-            context.prompts.message_box(image::file_open_failed_message());
+            platform::MediumFile probe = platform::MediumFile::open_existing(medium, platform::Access::read);
+            context.prompts.message_box(image::with_reason(image::file_open_failed_message(),
+                                                           image::open_reason(medium, probe.open_error())));
             result.error = "cannot open " + medium;
             return result;
         }
@@ -78,10 +131,9 @@ SelectedMedium select_medium(CommandContext& context, const MediumOptions& optio
     buttons.apply(result.recognition.buttons);
     state.image_format = buttons.format(state.image_format);
 
-    if (!options.chs.empty() &&
-        !parse_chs(options.chs, state.sectors_per_track, state.heads, state.cylinders)) {
-        result.error = "--chs takes S,H,C: " + options.chs;
-        return result;
+    if (!options.chs.empty()) {
+        result.error = parse_chs(options.chs, state.sectors_per_track, state.heads, state.cylinders);
+        if (!result.error.empty()) return result;
     }
     if (options.start) state.start_sector = *options.start;
     if (options.count) state.medium_sectors = *options.count;

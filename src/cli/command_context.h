@@ -42,7 +42,10 @@ struct CommandContext {
 // Options a command may take to describe its medium and range.
 struct MediumOptions {
     std::string medium;
-    std::string format = "raw";
+    std::string format;          // empty: read from the image's header (a drive: raw)
+    bool force_format = false;   // take --format even against the header
+    bool plain_sectors = false;  // a file read or written as a plain sector array: no header
+    bool check_format = false;   // refuse a --format against the header (else it is only the default)
     std::string chs;
     std::optional<std::uint32_t> start;
     std::optional<std::uint32_t> count;
@@ -57,8 +60,16 @@ void add_range_options(CLI::App* command, MediumOptions& options);
 image::ImageFormat format_from_name(const std::string& name);
 const char* format_name(image::ImageFormat format);
 
-// Parses "S,H,C"; false on a malformed value.
-bool parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders);
+// Parses "S,H,C": sectors per track and heads 1..255, cylinders 1..65535. Empty
+// on success, else the fault naming the value, e.g. "cylinders 4294967297 is not in 1..65535".
+// `lowest` 0 lets a layout preview take zero values.
+std::string parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders,
+                      std::uint32_t lowest = 1);
+
+// The format of the image file `path`: its header's unless `format` (--format) is
+// given; a --format against the header is refused with a message (nothing) unless forced.
+std::optional<image::ImageFormat> image_format_of(CommandContext& context, const std::string& path,
+                                                  const std::string& format, bool force);
 
 struct SelectedMedium {
     bool ok = false;

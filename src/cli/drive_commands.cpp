@@ -4,6 +4,7 @@
 #include "cli/command_context.h"
 #include "cli/commands.h"
 #include "image/drive_list.h"
+#include "image/medium_texts.h"
 
 namespace retrodisk::cli {
 
@@ -18,6 +19,7 @@ void register_drive_commands(CLI::App& app, CommandContext& context) {
     identify->add_option("MEDIUM", identify_options.medium, "drive:N or an image file")->required();
     add_format_option(identify, identify_options);
     identify->callback([&context] {
+        identify_options.check_format = true;
         SelectedMedium selected = select_medium(context, identify_options);
         if (!selected.ok) {
             if (!context.prompts.reported_error) std::cerr << "identify: " << selected.error << '\n';
@@ -27,7 +29,7 @@ void register_drive_commands(CLI::App& app, CommandContext& context) {
         const auto& s = context.state;
         std::string holds = selected.recognition.holds == " " ? "" : selected.recognition.holds;
         std::cout << "holds: " << holds << '\n'
-                  << "medium_type: " << s.medium_type << '\n'
+                  << "medium_type: " << s.medium_type << " (" << image::medium_type_name(s.medium_type) << ")\n"
                   << "swapped: " << (s.medium_swapped ? "yes" : "no") << '\n'
                   << "sectors: " << s.medium_sectors << '\n'
                   << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders << '\n'

@@ -1,15 +1,19 @@
 // read, write, create, convert, swap
+#include <filesystem>
 #include <initializer_list>
 #include <iostream>
 
 #include "cli/command_context.h"
 #include "cli/commands.h"
 #include "image/drive_to_image.h"
+#include "image/compression_kind.h"
 #include "image/image_to_medium.h"
-#include "image/image_file_storage.h"
 #include "image/image_tools.h"
+#include "image/medium_texts.h"
+#include "image/transfer_checks.h"
 #include "image/transfer_options.h"
 #include "image/transfer_texts.h"
+#include "platform/file_identity.h"
 
 namespace retrodisk::cli {
 namespace {
@@ -27,49 +31,61 @@ struct ImageOptions {
 
 bool is_drive(const std::string& medium) { return medium.rfind("drive:", 0) == 0; }
 
-// Selects MEDIUM as the Main window would. Files are taken as plain sector arrays
-// unless the command reads their header (convert); the format is always --format.
+// Selects MEDIUM as the Main window would. A file read or written as plain
+// sectors (read, write) is taken without its header; the tools (convert, swap)
+// take the format from the header unless --format says otherwise.
 bool select(CommandContext& context, const char* command, const ImageOptions& options, bool header_matters) {
     MediumOptions medium = options.medium;
-    if (!header_matters) medium.format = "raw";
+    if (!header_matters) {
+        medium.format = "raw";
+        medium.plain_sectors = true;
+    }
+    medium.check_format = true;
     SelectedMedium selected = select_medium(context, medium);
     if (!selected.ok) {
         if (!context.prompts.reported_error) std::cerr << command << ": " << selected.error << '\n';
-        context.exit_code = exit_failed;
+        context.exit_code = selected.error.rfind("--chs", 0) == 0 ? exit_usage : exit_failed;
         return false;
     }
-    context.state.image_format = format_from_name(options.medium.format);
     return true;
 }
 
 // Message boxes on standard error, the final status line on standard output.
 void report(CommandContext& context, const char* command, TransferKind kind, const image::TransferResult& result,
-            bool to_drive, const std::string& target, const image::TransferOptions& options = {}) {
-    for (const auto& message : image::result_messages(kind, result)) context.prompts.message_box(message);
-    if (result.error == image::TransferError::open_target && image::result_messages(kind, result).empty())
-        std::cerr << command << ": cannot create " << target << (result.detail.empty() ? "" : ": " + result.detail) << '\n';
+            bool to_drive, const std::string& target, const image::TransferOptions& options = {},
+            std::uint64_t left_out = 0) {
+    const auto messages = image::result_messages(kind, result);
+    for (const auto& message : messages) context.prompts.message_box(message);
+    if (result.error == image::TransferError::open_target && messages.empty())
+        std::cerr << command << ": cannot create " << target << '\n';
     if (result.ok() && !result.aborted) {
         if (options.verify) std::cout << "verified: " << result.verified_sectors << " sectors\n";
         if (result.sha256) std::cout << "sha256: " << *result.sha256 << '\n';
     }
-    if (result.ran()) std::cout << image::status_text(kind, result, to_drive) << '\n';
+    if (result.ran())
+        std::cout << image::status_text(kind, result, to_drive) << (left_out > 0 ? image::left_out_text(left_out) : "")
+                  << '\n';
     if (result.aborted) std::cerr << command << ": interrupted\n";
     context.finish(result.complete() && !result.aborted);
 }
 
-// --sha256 FILE and --compress gz|xz|zst.
-void add_hash_option(CLI::App* command, ImageOptions& options) {
-    command->add_option("--sha256", options.transfer.sha256_file,
-                        "Hash the image file in the same pass and write the checksum to FILE (sha256sum -c form)");
+// The bytes of an image after its last whole sector, said before they are left
+// out; a compressed image counts its uncompressed bytes (nothing said when its
+// container does not state them).
+void tell_tail(const std::string& path, std::uint64_t data_offset, std::uint64_t sector_size) {
+    const std::optional<std::uint64_t> size = image::read_image_format(path).size;
+    if (!size || *size <= data_offset) return;
+    const std::uint64_t tail = (*size - data_offset) % sector_size;
+    if (tail > 0) std::cerr << image::tail_bytes_text(tail) << '\n';
 }
-void add_compress_option(CLI::App* command, ImageOptions& options) {
-    command->add_option("--compress", options.compress, "Compress OUT: gz, xz or zst (else by OUT's name)")
-        ->check(CLI::IsMember({"gz", "xz", "zst"}));
-}
-// The options as the transfer takes them.
-const image::TransferOptions& transfer_options(ImageOptions& options) {
-    if (!options.compress.empty()) options.transfer.compress = image::compression_by_word(options.compress);
-    return options.transfer;
+
+// An existing OUT is replaced only when the user agrees (--yes). False: stop.
+bool may_replace(CommandContext& context, const std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::exists(out, ec)) return true;
+    if (context.prompts.message_box(image::replace_file_question(out)) == ui::Answer::ok) return true;
+    context.finish(false);
+    return false;
 }
 
 // A file argument of a command, in the order the command takes them.
@@ -92,13 +108,143 @@ void add_transfer_options(CLI::App* command, MediumOptions& medium) {
     command->add_flag("--swap", medium.swap, "Exchange the bytes of every 16-bit word (SWAP L/H)");
 }
 
-// Selects the command's medium, runs the transfer and reports it (none of these
-// writes a drive, the only case a status line names).
+void add_yes_option(CLI::App* command, ImageOptions& options) {
+    command->add_flag("--yes", options.yes, "Answer the questions with OK");
+}
+
+// --sha256 FILE and --compress gz|xz|zst.
+void add_hash_option(CLI::App* command, ImageOptions& options) {
+    command->add_option("--sha256", options.transfer.sha256_file,
+                        "Hash the image file in the same pass and write the checksum to FILE (sha256sum -c form)");
+}
+void add_compress_option(CLI::App* command, ImageOptions& options) {
+    command->add_option("--compress", options.compress, "Compress OUT: gz, xz or zst (else by OUT's name)")
+        ->check(CLI::IsMember({"gz", "xz", "zst"}));
+}
+// The options as the transfer takes them.
+const image::TransferOptions& transfer_options(ImageOptions& options) {
+    if (!options.compress.empty()) options.transfer.compress = image::compression_by_word(options.compress);
+    return options.transfer;
+}
+
+// The format of a new image: --format, else by the name (.hdf, also card.hdf.gz),
+// else RAW.
+image::ImageFormat output_format(const ImageOptions& options) {
+    if (!options.medium.format.empty()) return format_from_name(options.medium.format);
+    std::filesystem::path name(options.out);
+    if (image::compression_by_name(options.out) != image::Compression::none) name = name.stem();
+    const std::string extension = name.extension().string();
+    return extension == ".hdf" || extension == ".HDF" ? image::hdf : image::raw;
+}
+
+// An output named the same as its source is refused before any question.
+bool refuse_same(CommandContext& context, const std::string& source, const std::string& out, TransferKind kind) {
+    if (!platform::same_data(source, out)) return false;
+    report(context, "", kind, {.error = image::TransferError::same_file}, false, out);
+    return true;
+}
+
+// The tools: select the image (format from its header), ask before replacing
+// OUT, run and report.
 template <typename Transfer>
-void run_selected(CommandContext& context, const char* command, TransferKind kind, ImageOptions& options,
-                 bool header_matters, Transfer transfer) {
-    if (!select(context, command, options, header_matters)) return;
+void run_tool(CommandContext& context, const char* command, TransferKind kind, ImageOptions& options,
+              Transfer transfer) {
+    context.prompts.yes = options.yes;
+    if (!select(context, command, options, true)) return;
+    if (refuse_same(context, context.state.medium_path, options.out, kind)) return;
+    if (!may_replace(context, options.out)) return;
+    const bool headered = context.state.image_format != image::raw;
+    tell_tail(context.state.medium_path, headered ? context.state.header_offset : 0,
+              context.state.image_format == image::hdf256 ? 256 : 512);
     report(context, command, kind, transfer(), false, options.out, transfer_options(options));
+}
+
+void run_write(CommandContext& context, ImageOptions& options) {
+    context.prompts.yes = options.yes;
+    auto& state = context.state;
+    const std::string& image_path = options.out;
+    const image::ImageFileFormat found = image::read_image_format(image_path);
+    if (!found.opened) {
+        context.prompts.message_box(image::with_reason(image::file_open_failed_message(), found.reason));
+        context.finish(false);
+        return;
+    }
+    if (!select(context, "write", options, false)) return;
+    const auto chosen = image_format_of(context, image_path, options.medium.format, options.medium.force_format);
+    if (!chosen) {
+        context.finish(false);
+        return;
+    }
+    state.image_format = *chosen;
+    const std::uint64_t range = image::target_range(state);
+    const image::WritePlan plan = image::plan_write(found, *chosen, range);
+    if (found.size && plan.image_sectors == 0) {
+        context.prompts.message_box(image::empty_image_message(image_path));
+        context.finish(false);
+        return;
+    }
+    if (range == 0) {
+        context.prompts.message_box(image::empty_target_message());
+        context.finish(false);
+        return;
+    }
+    // What will be left out is told before the last "Are you sure?"; an image
+    // whose container does not state its size is written up to the medium's end.
+    std::vector<ui::Message> questions;
+    if (found.size && plan.left_out > 0) questions.push_back(image::image_larger_question(plan.written, plan.left_out));
+    if (!found.size) questions.push_back(image::unknown_size_question());
+    for (auto& question : image::write_questions(state)) questions.push_back(std::move(question));
+    for (const auto& question : questions) {
+        if (context.prompts.message_box(question) != ui::Answer::ok) {
+            context.finish(false);
+            return;
+        }
+    }
+    if (plan.tail_bytes > 0) std::cerr << image::tail_bytes_text(plan.tail_bytes) << '\n';
+    state.medium_sectors = static_cast<std::uint32_t>(range);
+    const bool to_drive = state.drive_selected();
+    options.transfer.verify = !options.no_verify;
+    const auto& transfer = transfer_options(options);
+    auto result = image::write_image_to_medium(state, image_path, context.activity, {}, transfer);
+    report(context, "write", TransferKind::write, result, to_drive, options.medium.medium, transfer,
+           result.sectors_done == plan.written ? plan.left_out : 0);
+}
+
+void run_create(CommandContext& context, ImageOptions& options) {
+    context.prompts.yes = options.yes;
+    auto& state = context.state;
+    state.image_format = format_from_name(options.medium.format);
+    const std::string fault = parse_chs(options.medium.chs, state.sectors_per_track, state.heads, state.cylinders);
+    if (!fault.empty()) {
+        std::cerr << "create: " << fault << '\n';
+        context.exit_code = exit_usage;
+        return;
+    }
+    // Room on the PC disk is checked before the first byte.
+    if (const image::Room room = image::room_for_image(state, options.out); !room.fits) {
+        context.prompts.message_box(image::no_room_message(options.out, room.needed, room.free));
+        context.finish(false);
+        return;
+    }
+    if (!may_replace(context, options.out)) return;
+    auto result = image::create_image(state, options.out, context.activity);
+    report(context, "create", TransferKind::create, result, false, options.out);
+}
+
+void run_read(CommandContext& context, ImageOptions& options) {
+    context.prompts.yes = options.yes;
+    if (!select(context, "read", options, false)) return;
+    auto& state = context.state;
+    state.image_format = output_format(options);
+    const std::string source =
+        is_drive(options.medium.medium) ? image::selected_medium_path(state) : state.medium_path;
+    if (refuse_same(context, source, options.out, TransferKind::read)) return;
+    if (!may_replace(context, options.out)) return;
+    if (!is_drive(options.medium.medium) && !options.medium.count) tell_tail(source, 0, 512);
+    const auto& transfer = transfer_options(options);
+    report(context, "read", TransferKind::read,
+           image::read_drive_to_image(state, source, options.out, context.activity, {}, transfer), false, options.out,
+           transfer);
 }
 
 }  // namespace
@@ -107,94 +253,64 @@ void register_image_commands(CLI::App& app, CommandContext& context) {
     static ImageOptions read_options;
     auto* read = add_command(app, "read", "Copy sectors of a drive or file into a new image file",
                              {{"MEDIUM", &read_options.medium.medium, "drive:N, or any file or device read as plain sectors"},
-                              {"OUT", &read_options.out, "Image file to create (replaced when it exists)"}});
+                              {"OUT", &read_options.out, "Image file to create (replaced after a question)"}});
     add_transfer_options(read, read_options.medium);
     add_chs_option(read, read_options.medium);
+    add_yes_option(read, read_options);
     read->add_flag("--verify", read_options.transfer.verify, "Read the medium's range again and compare it with the image");
     read->add_flag("--rescue", read_options.transfer.rescue,
                    "Read on past unreadable sectors (zeros in the image), map them in OUT.map");
     add_hash_option(read, read_options);
     add_compress_option(read, read_options);
-    read->callback([&context] {
-        run_selected(context, "read", TransferKind::read, read_options, false, [&context] {
-            const std::string source = is_drive(read_options.medium.medium)
-                                           ? image::selected_medium_path(context.state)
-                                           : context.state.medium_path;
-            return image::read_drive_to_image(context.state, source, read_options.out, context.activity, {},
-                                              transfer_options(read_options));
-        });
-    });
+    read->callback([&context] { run_read(context, read_options); });
 
     static ImageOptions write_options;
     auto* write = add_command(app, "write", "Write an image file onto a drive or into a file",
                               {{"IMAGE", &write_options.out, "Image file to write"},
                                {"MEDIUM", &write_options.medium.medium, "drive:N, or a file written as plain sectors"}});
     add_transfer_options(write, write_options.medium);
-    write->add_flag("--yes", write_options.yes, "Answer the questions with OK");
+    add_yes_option(write, write_options);
     write->add_flag("--no-verify", write_options.no_verify, "Skip the read-back compare after the write");
     add_hash_option(write, write_options);
-    write->callback([&context] {
-        context.prompts.yes = write_options.yes;
-        if (!select(context, "write", write_options, false)) return;
-        auto questions = image::write_questions(context.state);
-        if (!image::image_size_known(write_options.out)) questions.insert(questions.begin(), image::unknown_size_question());
-        for (const auto& question : questions) {
-            if (context.prompts.message_box(question) != ui::Answer::ok) {
-                context.finish(false);
-                return;
-            }
-        }
-        const bool to_drive = context.state.drive_selected();
-        write_options.transfer.verify = !write_options.no_verify;
-        const auto& options = transfer_options(write_options);
-        auto result = image::write_image_to_medium(context.state, write_options.out, context.activity, {}, options);
-        report(context, "write", TransferKind::write, result, to_drive, write_options.medium.medium, options);
-    });
+    write->callback([&context] { run_write(context, write_options); });
 
     static ImageOptions create_options;
     auto* create = add_command(app, "create", "Create an image file of zero sectors",
-                               {{"OUT", &create_options.out, "Image file to create (replaced when it exists)"}});
+                               {{"OUT", &create_options.out, "Image file to create (replaced after a question)"}});
     add_chs_option(create, create_options.medium);
     create->get_option("--chs")->required();
     add_format_option(create, create_options.medium);
-    create->callback([&context] {
-        auto& state = context.state;
-        state.image_format = format_from_name(create_options.medium.format);
-        if (!parse_chs(create_options.medium.chs, state.sectors_per_track, state.heads, state.cylinders)) {
-            std::cerr << "create: --chs takes S,H,C: " << create_options.medium.chs << '\n';
-            context.exit_code = exit_usage;
-            return;
-        }
-        auto result = image::create_image(state, create_options.out, context.activity);
-        report(context, "create", TransferKind::create, result, false, create_options.out);
-    });
+    add_yes_option(create, create_options);
+    create->callback([&context] { run_create(context, create_options); });
 
     static ImageOptions convert_options;
     auto* convert = add_command(
-        app, "convert", "Convert an image: --format raw makes HDF of a RAW image, hdf and hdf256 make RAW of an HDF image",
+        app, "convert", "Convert an image: a RAW image becomes HDF, an HDF or HDF 256 image becomes RAW",
         {{"IMAGE", &convert_options.medium.medium, "Image file to convert"},
-         {"OUT", &convert_options.out, "Result file (replaced when it exists)"}});
+         {"OUT", &convert_options.out, "Result file (replaced after a question)"}});
     add_format_option(convert, convert_options.medium);
-    convert->get_option("--format")->required();
     convert->add_option("--count", convert_options.medium.count, "Sectors to convert");
     add_chs_option(convert, convert_options.medium);
+    add_yes_option(convert, convert_options);
     add_hash_option(convert, convert_options);
     add_compress_option(convert, convert_options);
     convert->callback([&context] {
-        run_selected(context, "convert", TransferKind::convert, convert_options, true, [&context] {
+        run_tool(context, "convert", TransferKind::convert, convert_options, [&context] {
             return image::convert_image(context.state, convert_options.out, context.activity, {},
                                         transfer_options(convert_options));
         });
     });
 
     static ImageOptions swap_options;
-    auto* swap = add_command(app, "swap", "Copy a RAW image with the two bytes of every 16-bit word exchanged",
-                             {{"IMAGE", &swap_options.medium.medium, "RAW image file"},
-                              {"OUT", &swap_options.out, "Result file (replaced when it exists)"}});
+    auto* swap = add_command(app, "swap",
+                             "Copy an image with the two bytes of every 16-bit word exchanged (a header stays as it is)",
+                             {{"IMAGE", &swap_options.medium.medium, "Image file"},
+                              {"OUT", &swap_options.out, "Result file (replaced after a question)"}});
     add_range_options(swap, swap_options.medium);
+    add_yes_option(swap, swap_options);
     swap->callback([&context] {
         swap_options.medium.swap = true;
-        run_selected(context, "swap", TransferKind::swap, swap_options, false, [&context] {
+        run_tool(context, "swap", TransferKind::swap, swap_options, [&context] {
             return image::swap_image(context.state, swap_options.out, context.activity);
         });
     });

@@ -96,8 +96,9 @@ void register_pelmor_init_commands(CLI::App& pelmor, CommandContext& context) {
     layout_command->callback([&context] {
         auto& state = context.state;
         state.image_format = format_from_name(layout_options.medium.format);
-        if (!parse_chs(layout_options.medium.chs, state.sectors_per_track, state.heads, state.cylinders))
-            throw CLI::ValidationError("--chs", "takes S,H,C: " + layout_options.medium.chs);
+        const std::string fault =
+            parse_chs(layout_options.medium.chs, state.sectors_per_track, state.heads, state.cylinders, 0);
+        if (!fault.empty()) throw CLI::ValidationError("--chs", fault);
         print_layout(layout_from_options(state, layout_options));
     });
 

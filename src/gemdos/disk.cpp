@@ -40,8 +40,12 @@ SeekOutcome seek(Disk& disk, std::uint32_t sector_count, const SeekWatch& watch)
 
 TableWrite write_table(Disk& disk, const std::string& backup_path) {
     // Created empty, then reopened so that what is written can be read back.
+    // The first handle lets go of its lock before the second takes one.
     std::unique_ptr<image::Storage> backup = image::create_storage(backup_path);
-    if (backup) backup = image::open_storage(backup_path, platform::Access::read_write);
+    if (backup) {
+        backup.reset();
+        backup = image::open_storage(backup_path, platform::Access::read_write);
+    }
     if (!backup) return TableWrite::backup_unopened;
     RootWrite written = write_partition_table(*disk.medium, disk.root, disk.medium_swapped, disk.seek_results, *backup);
     backup.reset();

@@ -6,6 +6,7 @@
 #include "image/direct_storage.h"
 #include "image/hdf_header.h"
 #include "image/image_file_storage.h"
+#include "image/medium_texts.h"
 #include "image/sector_copy.h"
 
 namespace retrodisk::image {
@@ -94,10 +95,12 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
                                    const std::string& image_path, ui::Activity& activity,
                                    const TransferStarted& started, const TransferOptions& options) {
     if (source.empty()) return {.error = TransferError::open_source};
-    auto opened = open_storage(source, platform::Access::read);
-    if (!opened) return {.error = TransferError::open_source};
+    OpenedStorage opened = open_storage_with_reason(source, platform::Access::read);
+    if (!opened.storage) return {.error = TransferError::open_source, .reason = open_reason(source, opened.error)};
     if (same_file(source, image_path)) return {.error = TransferError::same_file};
-    std::unique_ptr<Storage> drive = std::move(opened);
+    // Nothing to copy: an existing image keeps its bytes.
+    if (opened.storage->size() == 0) return {.error = TransferError::empty_source};
+    std::unique_ptr<Storage> drive = std::move(opened.storage);
     if (options.rescue) {
         // Direct reads name the failing sector itself, not its cached page.
         auto reader = platform::DirectReader::open(source);
@@ -106,12 +109,13 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
     const Compression kind = options.compress ? *options.compress : compression_by_name(image_path);
     std::string error;
     auto image = create_image_file(image_path, kind, error);
-    if (!image) return {.error = TransferError::open_target, .detail = error};
+    if (!image) return {.error = TransferError::open_target, .reason = error};
     if (started) started();
 
     DriveReadSides sides{.options = &options, .image_name = image_path, .device_name = source,
                          .checksum_path = options.sha256_file, .compressed = kind != Compression::none};
-    if (kind == Compression::none) return copy_drive_to_image(*drive, *image, state, activity, sides);
+    const auto copy = [&] { return copy_drive_to_image(*drive, *image, state, activity, sides); };
+    if (kind == Compression::none) return with_system_reason(source, image_path, copy);
 
     // A compressed image is read back through a fresh stream once it is
     // complete, and its hash is that of the compressed file.
@@ -119,7 +123,7 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
     copy_only.verify = false;
     sides.options = &copy_only;
     sides.checksum_path.clear();
-    TransferResult r = copy_drive_to_image(*drive, *image, state, activity, sides);
+    TransferResult r = with_system_reason(source, image_path, copy);
     image.reset();
     if (!r.ok() || r.aborted) return r;
     if (options.verify) {

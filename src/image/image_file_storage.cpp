@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/image_sink.h"
+#include "image/medium_texts.h"
 
 namespace retrodisk::image {
 namespace {
@@ -79,10 +80,10 @@ std::size_t StreamStorage::read_at(std::uint64_t offset, void* buffer, std::size
 
 OpenedImage open_image_for_reading(const std::string& path) {
     OpenedImage opened;
-    errno = 0;
-    auto plain = open_storage(path, platform::Access::read);
+    OpenedStorage file = open_storage_with_reason(path, platform::Access::read);
+    auto plain = std::move(file.storage);
     if (!plain) {
-        opened.error = path + ": " + std::strerror(errno ? errno : EIO);
+        opened.error = open_reason(path, file.error);
         return opened;
     }
     std::uint8_t start[compression_magic_bytes] = {};
@@ -111,7 +112,7 @@ std::unique_ptr<Storage> create_image_file(const std::string& path, Compression 
     }
     auto file = platform::MediumFile::create(path);
     if (!file) {
-        error = path + ": " + std::strerror(errno ? errno : EIO);
+        error = open_reason(path, file.open_error());
         return nullptr;
     }
     auto storage = std::make_unique<FileStorage>(std::move(file));

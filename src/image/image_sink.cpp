@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "image/medium_texts.h"
+
 namespace retrodisk::image {
 
 namespace {
@@ -26,10 +28,9 @@ std::unique_ptr<ImageSink> ImageSink::create(const std::string& path, Compressio
         error = path + ": " + reason;
         return nullptr;
     }
-    errno = 0;
     platform::MediumFile file = platform::MediumFile::create(path);
     if (!file) {
-        error = path + ": " + (errno != 0 ? std::strerror(errno) : "cannot be created");
+        error = open_reason(path, file.open_error());
         return nullptr;
     }
     return std::unique_ptr<ImageSink>(new ImageSink(path, std::move(file), std::move(encoder)));

@@ -5,6 +5,7 @@
 #include "image/drive_use_texts.h"
 #include "image/hdf_header.h"
 #include "image/image_file_storage.h"
+#include "image/medium_texts.h"
 #include "image/sector_copy.h"
 
 namespace retrodisk::image {
@@ -90,6 +91,7 @@ TransferResult write_image_to_medium(ProgramState& state, const std::string& ima
     if (!target) {
         r.error = TransferError::open_target;
         r.refusal = open_refusal_text(target_path, opened.error);
+        if (r.refusal.empty()) r.reason = open_reason(target_path, opened.error);
         return r;
     }
     if (same_file(image_path, target_path)) {
@@ -99,11 +101,14 @@ TransferResult write_image_to_medium(ProgramState& state, const std::string& ima
     OpenedImage image = open_image_for_reading(image_path);
     if (!image.storage) {
         r.error = TransferError::open_source;
+        r.reason = image.error;
         return r;
     }
     if (started) started();
-    return copy_image_to_medium(*image.storage, *target, state, activity,
-                                {.options = &options, .image_name = image_path, .stream = image.stream});
+    return with_system_reason(image_path, target_path, [&] {
+        return copy_image_to_medium(*image.storage, *target, state, activity,
+                                    {.options = &options, .image_name = image_path, .stream = image.stream});
+    });
 }
 
 }  // namespace retrodisk::image

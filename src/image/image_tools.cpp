@@ -6,6 +6,7 @@
 
 #include "image/hdf_header.h"
 #include "image/image_file_storage.h"
+#include "image/medium_texts.h"
 #include "image/progress_steps.h"
 #include "image/retry_by_sector.h"
 #include "image/sector_copy.h"
@@ -27,9 +28,10 @@ TransferResult run_tool(const ProgramState& state, const std::string& result_pat
                         const TransferStarted& started, Copy copy) {
     const std::string source = state.drive_number == image_file ? state.medium_path : std::string();
     TransferFiles files = open_source_create_target(source, result_path);
-    if (files.error != TransferError::none) return {.error = files.error};
+    if (files.error != TransferError::none) return {.error = files.error, .reason = files.reason};
     if (started) started();
-    return copy(*files.source, *files.target, state, activity);
+    return with_system_reason(source, result_path,
+                              [&] { return copy(*files.source, *files.target, state, activity); });
 }
 
 }  // namespace
@@ -91,13 +93,14 @@ TransferResult write_empty_image(Storage& target, const ProgramState& state, ui:
 TransferResult create_image(const ProgramState& state, const std::string& path, ui::Activity& activity,
                             const TransferStarted& started) {
     TransferResult r;
-    auto target = create_storage(path);
-    if (!target) {
+    OpenedStorage created = create_storage_with_reason(path);
+    if (!created.storage) {
         r.error = TransferError::open_target;
+        r.reason = open_reason(path, created.error);
         return r;
     }
     if (started) started();
-    return write_empty_image(*target, state, activity);
+    return with_system_reason({}, path, [&] { return write_empty_image(*created.storage, state, activity); });
 }
 
 TransferResult copy_converted(Storage& source, Storage& result, const ProgramState& state,
@@ -145,19 +148,22 @@ TransferResult convert_image(const ProgramState& state, const std::string& resul
     const std::string source = state.drive_number == image_file ? state.medium_path : std::string();
     if (source.empty()) return {.error = TransferError::open_source};
     OpenedImage image = open_image_for_reading(source);
-    if (!image.storage) return {.error = TransferError::open_source};
+    if (!image.storage) return {.error = TransferError::open_source, .reason = image.error};
     if (same_file(source, result_path)) return {.error = TransferError::same_file};
+    // Nothing to convert: an existing result keeps its bytes.
+    if (image.storage->size() == 0) return {.error = TransferError::empty_source};
     const Compression kind = options.compress ? *options.compress : compression_by_name(result_path);
     std::string error;
     auto target = create_image_file(result_path, kind, error);
-    if (!target) return {.error = TransferError::open_target, .detail = error};
+    if (!target) return {.error = TransferError::open_target, .reason = error};
     if (started) started();
     std::optional<Sha256Hasher> hasher;
     if (!options.sha256_file.empty()) hasher.emplace();
     // A compressed result is hashed as the file it became, after the copy.
     const bool hash_in_copy = hasher && kind == Compression::none;
-    TransferResult r = copy_converted(*image.storage, *target, state, activity, hash_in_copy ? &*hasher : nullptr,
-                                      image.stream);
+    TransferResult r = with_system_reason(source, result_path, [&] {
+        return copy_converted(*image.storage, *target, state, activity, hash_in_copy ? &*hasher : nullptr, image.stream);
+    });
     target.reset();
     if (hasher) {
         if (!hash_in_copy && r.ok() && !r.aborted) hash_file(*hasher, result_path);
@@ -169,7 +175,24 @@ TransferResult convert_image(const ProgramState& state, const std::string& resul
 TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState& state,
                             ui::Activity& activity) {
     TransferResult r;
-    Medium source_medium(source, {.swapped = true}), result_medium(result, {});
+    // An image with a header keeps it unchanged in front of its swapped sectors.
+    const bool headered = state.image_format == hdf || state.image_format == hdf256;
+    const std::uint64_t header = headered ? static_cast<std::uint64_t>(state.header_offset) : 0;
+    if (header > 0) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header));
+        if (source.read_at(0, bytes.data(), bytes.size()) != bytes.size()) {
+            r.error = TransferError::read;
+            return r;
+        }
+        if (result.write_at(0, bytes.data(), bytes.size()) != bytes.size()) {
+            r.error = TransferError::write;
+            return r;
+        }
+        r.header_bytes = static_cast<std::uint32_t>(header);
+    }
+    const std::size_t sector_size = state.image_format == hdf256 ? 256 : 512;
+    Medium source_medium(source, {.base_offset = header, .sector_size = sector_size, .swapped = true});
+    Medium result_medium(result, {.base_offset = header, .sector_size = sector_size});
     SectorCopy copy;
     copy.poll = SectorCopy::Poll::every_sector;
     copy.source_first = state.start_sector;

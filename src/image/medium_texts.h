@@ -2,6 +2,10 @@
 // once for the windows and the command line.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "platform/medium_file.h"
 #include "ui/prompts.h"
 
 namespace retrodisk::image {
@@ -19,5 +23,18 @@ ui::Message probably_pc_disk_question();
 // "File open failed." (caption "Error"): an image file chosen to open could not be
 // opened or read.
 ui::Message file_open_failed_message();
+
+// The name `identify` prints beside a medium type's number, e.g. "Atari".
+const char* medium_type_name(std::int32_t medium_type);
+
+// A message with the file and the system's reason as its second line, e.g.
+// "File open failed." then "card.img: Permission denied"; unchanged when the
+// reason is empty.
+ui::Message with_reason(ui::Message message, const std::string& reason);
+
+// "card.img: Permission denied" from the path and an errno value.
+std::string system_reason(const std::string& path, int error);
+// The same for a drive or file that could not be opened or created.
+std::string open_reason(const std::string& path, platform::OpenError error);
 
 }  // namespace retrodisk::image

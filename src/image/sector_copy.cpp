@@ -1,19 +1,19 @@
 #include "image/sector_copy.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <vector>
 
+#include "image/checksum_file.h"
 #include "image/hdf_header.h"
+#include "image/medium_texts.h"
 #include "image/page_buffer.h"
 #include "image/progress_steps.h"
 #include "image/transfer_constants.h"
-#include "image/checksum_file.h"
 #include "image/transfer_rate.h"
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
+#include "platform/file_identity.h"
 
 namespace retrodisk::image {
 namespace {
@@ -192,23 +192,44 @@ std::uint32_t transfer_count(const Medium& medium) {
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(a, b, ec);
-    return !ec && same;
+    return platform::same_data(a, b);
 }
 
 TransferFiles open_source_create_target(const std::string& source, const std::string& target) {
     TransferFiles files;
-    if (!source.empty()) files.source = open_storage(source, platform::Access::read);
+    if (!source.empty()) {
+        OpenedStorage opened = open_storage_with_reason(source, platform::Access::read);
+        files.source = std::move(opened.storage);
+        files.reason = open_reason(source, opened.error);
+    }
     if (!files.source) {
         files.error = TransferError::open_source;
     } else if (same_file(source, target)) {
         files.error = TransferError::same_file;
+    } else if (files.source->size() == 0) {
+        // Nothing to copy: an existing result keeps its bytes.
+        files.error = TransferError::empty_source;
     } else {
-        files.target = create_storage(target);
-        if (!files.target) files.error = TransferError::open_target;
+        OpenedStorage created = create_storage_with_reason(target);
+        files.target = std::move(created.storage);
+        if (!files.target) {
+            files.error = TransferError::open_target;
+            files.reason = open_reason(target, created.error);
+        }
     }
     return files;
+}
+
+TransferResult with_system_reason(const std::string& source, const std::string& target,
+                                  const std::function<TransferResult()>& copy) {
+    errno = 0;
+    TransferResult r = copy();
+    const int error = errno;
+    if (error != 0 && r.reason.empty()) {
+        if (r.error == TransferError::read) r.reason = system_reason(source, error);
+        if (r.error == TransferError::write || r.error == TransferError::unstored) r.reason = system_reason(target, error);
+    }
+    return r;
 }
 
 void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -67,10 +68,16 @@ bool same_file(const std::string& a, const std::string& b);
 struct TransferFiles {
     std::unique_ptr<Storage> source, target;
     TransferError error = TransferError::none;
+    std::string reason;  // the file that failed and why
 };
 // Opens `source` for reading (empty: nothing selected) and creates `target`,
 // refusing to create the source itself.
 TransferFiles open_source_create_target(const std::string& source, const std::string& target);
+
+// Runs a copy and, when it ends in a read or write error the system gave a
+// reason for, names the side and the reason ("card.img: No space left on device").
+TransferResult with_system_reason(const std::string& source, const std::string& target,
+                                  const std::function<TransferResult()>& copy);
 
 // Writes the 128-byte header of `format` with the geometry at the start of a new
 // image, before any sector: a result cut short keeps it, so that the sectors it

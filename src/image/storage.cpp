@@ -58,10 +58,12 @@ OpenedStorage open_storage_with_reason(const std::string& path, platform::Access
     return {std::make_unique<FileStorage>(std::move(file)), platform::OpenError::none};
 }
 
-std::unique_ptr<Storage> create_storage(const std::string& path) {
+std::unique_ptr<Storage> create_storage(const std::string& path) { return create_storage_with_reason(path).storage; }
+
+OpenedStorage create_storage_with_reason(const std::string& path) {
     auto file = platform::MediumFile::create(path);
-    if (!file) return nullptr;
-    return std::make_unique<FileStorage>(std::move(file));
+    if (!file) return {nullptr, file.open_error()};
+    return {std::make_unique<FileStorage>(std::move(file)), platform::OpenError::none};
 }
 
 }  // namespace retrodisk::image

@@ -79,5 +79,6 @@ struct OpenedStorage {
 OpenedStorage open_storage_with_reason(const std::string& path, platform::Access access);
 // Creates (or replaces) a file for writing; nullptr when it cannot be created.
 std::unique_ptr<Storage> create_storage(const std::string& path);
+OpenedStorage create_storage_with_reason(const std::string& path);
 
 }  // namespace retrodisk::image

@@ -16,6 +16,7 @@ enum class TransferError {
     open_source,  // the side read from could not be opened
     open_target,  // the side written to could not be opened or created
     same_file,    // source and target are one file: creating the target would destroy the source
+    empty_source, // the source holds no byte: the target was left untouched
     read,         // a read of the source fell short: failed_sector names the sector
     write,        // a write of the target fell short: failed_sector names the sector
     unstored,     // every write was taken, but the target could not store them all
@@ -37,6 +38,7 @@ struct TransferResult {
     BadSectors bad{};                  // unreadable sectors a rescue read filled with zeros
     std::string rescue_hint{};         // how to retry them, with the map's name
     bool stopped_at_medium_end = false;  // an image of unknown size went on past the medium
+    std::string reason{};              // the file and the system's reason, e.g. "card.img: No space left on device"
 
     // Both sides were opened and the copy ran (to its end or to a stop).
     bool ran() const {

@@ -46,12 +46,16 @@ std::string status_text(TransferKind kind, const TransferResult& r, bool to_driv
             return sectors + " sectors copied from img. file into file of " +
                    std::to_string((r.bytes_written + r.header_bytes) / mebibyte) + " MB.";
         case TransferKind::swap:
-            return sectors + " sectors swapped L-H into file of " + std::to_string(r.bytes_written) + " bytes.";
+            return sectors + " sectors swapped L-H into file of " + std::to_string(r.bytes_written + r.header_bytes) +
+                   " bytes.";
     }
     return {};
 }
 
-std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult& r) {
+namespace {
+
+// The messages as the program has always shown them, before the reason is added.
+std::vector<ui::Message> described_messages(TransferKind kind, const TransferResult& r) {
     switch (r.error) {
         case TransferError::none: {
             std::vector<ui::Message> notes;
@@ -67,6 +71,7 @@ std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult
         case TransferError::same_file: return {error_box("Source and result are the same file.")};
         case TransferError::verify: return {error_box("Verify error at sector " + std::to_string(r.failed_sector))};
         case TransferError::file_error: return {error_box(r.detail)};
+        case TransferError::empty_source: return {error_box("The source is empty: nothing was written.")};
         case TransferError::open_source:
             if (kind == TransferKind::read) return {access_denied_error_message(), warning_box("Save file failed.")};
             if (kind == TransferKind::write) return {warning_box("Write to drive failed.")};
@@ -76,9 +81,19 @@ std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult
             if (kind == TransferKind::write)
                 return {r.refusal.empty() ? access_denied_error_message() : error_box(r.refusal),
                         warning_box("Write to drive failed.")};
-            return {};  // the tools end silently when the result cannot be created
+            // A tool without a reason to give ends silently, as it always has.
+            if (r.reason.empty()) return {};
+            return {error_box("The result file could not be created.")};
     }
     return {};
+}
+
+}  // namespace
+
+std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult& r) {
+    std::vector<ui::Message> messages = described_messages(kind, r);
+    if (!messages.empty()) messages.front() = with_reason(std::move(messages.front()), r.reason);
+    return messages;
 }
 
 std::vector<ui::Message> write_questions(const ProgramState& state) {
@@ -94,6 +109,53 @@ std::vector<ui::Message> write_questions(const ProgramState& state) {
 ui::Message unknown_size_question() {
     return {"The size of the image is unknown until it is read: the write stops at the end of the medium.",
             "Size unknown", ui::Icon::question, ui::Buttons::ok_cancel};
+}
+
+const char* format_text(ImageFormat format) {
+    switch (format) {
+        case hdf: return "HDF";
+        case hdf256: return "HDF 256";
+        default: return "RAW";
+    }
+}
+
+std::optional<ui::Message> format_refusal(const std::string& path, ImageFormat found, ImageFormat chosen) {
+    if (found == chosen) return std::nullopt;
+    std::string why;
+    if (found == raw) why = " has no RS-IDE header";
+    else if (chosen == raw) why = " holds an RS-IDE header";
+    else why = found == hdf256 ? " stores 256-byte sectors" : " stores 512-byte sectors";
+    return ui::Message{path + why + ": it is " + format_text(found) + ", not " + format_text(chosen) + ".",
+                       "Wrong format!", ui::Icon::error, ui::Buttons::ok};
+}
+
+ui::Message image_larger_question(std::uint64_t written, std::uint64_t left_out) {
+    return {"The image is larger than the target range: " + std::to_string(written) + " sectors will be written, " +
+                std::to_string(left_out) + " sectors of the image left out.",
+            "Image too large!", ui::Icon::warning, ui::Buttons::ok_cancel};
+}
+
+std::string left_out_text(std::uint64_t left_out) {
+    return " " + std::to_string(left_out) + " sectors of the image were left out.";
+}
+
+std::string tail_bytes_text(std::uint64_t bytes) {
+    return std::to_string(bytes) + " bytes after the last whole sector were left out";
+}
+
+ui::Message empty_target_message() { return error_box("The target range holds no sector: nothing was written."); }
+
+ui::Message empty_image_message(const std::string& path) {
+    return error_box(path + " holds no whole sector: nothing was written.");
+}
+
+ui::Message no_room_message(const std::string& path, std::uint64_t needed, std::uint64_t free) {
+    return error_box("The disk is too full for the image: " + std::to_string(needed) + " bytes needed, " +
+                     std::to_string(free) + " free for " + path + ".");
+}
+
+ui::Message replace_file_question(const std::string& path) {
+    return {path + " exists: replace it?", "File exists!", ui::Icon::question, ui::Buttons::ok_cancel};
 }
 
 }  // namespace retrodisk::image

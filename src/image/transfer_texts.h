@@ -3,6 +3,8 @@
 // command line both print these.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,28 @@ std::vector<ui::Message> write_questions(const ProgramState& state);
 // Asked too before writing an image whose size its container does not state (a
 // gzip or bzip2 stream): how far the write goes is known only at its end.
 ui::Message unknown_size_question();
+
+// "RAW", "HDF", "HDF 256".
+const char* format_text(ImageFormat format);
+
+// The refusal to take the image file `path` as `chosen` when it is `found`, e.g.
+// "card.hdf holds an RS-IDE header: it is HDF, not RAW."; nothing when they agree.
+std::optional<ui::Message> format_refusal(const std::string& path, ImageFormat found, ImageFormat chosen);
+
+// Asked when the image holds more sectors than the target range takes: says how
+// many will be written and how many left out.
+ui::Message image_larger_question(std::uint64_t written, std::uint64_t left_out);
+// Added to the status line after such a write, e.g. " 150 sectors of the image were left out."
+std::string left_out_text(std::uint64_t left_out);
+// "100 bytes after the last whole sector were left out"
+std::string tail_bytes_text(std::uint64_t bytes);
+
+// Refusals before anything is written.
+ui::Message empty_target_message();                   // the target range holds no sector
+ui::Message empty_image_message(const std::string& path);  // the image holds no whole sector
+ui::Message no_room_message(const std::string& path, std::uint64_t needed, std::uint64_t free);
+
+// "card.img exists: replace it?" (OK or Cancel) before a file is replaced.
+ui::Message replace_file_question(const std::string& path);
 
 }  // namespace retrodisk::image

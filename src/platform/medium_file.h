@@ -43,7 +43,8 @@ public:
     // holds the running system. When the user may not open a block device and
     // drive elevation is on, the system is asked for it (platform/elevation.h).
     static MediumFile open_existing(const std::string& path, Access access);
-    // Creates (or truncates) a regular file for writing and reading back.
+    // Creates (or truncates) a regular file for writing and reading back, holding
+    // the exclusive lock before it truncates: a file another writer holds is refused unchanged.
     static MediumFile create(const std::string& path);
 
     bool is_open() const { return fd_ >= 0; }

@@ -69,12 +69,17 @@ done
 f="$work/p8.raw"; truncate -s 64K "$f"
 put "$f" 0 'A'; put "$f" 12 'B'; put "$f" 24 'C'; put "$f" 0x1C0 'B'; put "$f" 0x1C2 'S'
 make_hdf "$f" "$work/p8.hdf" 01
-out=$("$CLI" identify "$work/p8.hdf" --format hdf)
+out=$("$CLI" identify "$work/p8.hdf")  # the halved flag gives hdf256
 expect_contains "hdf256 pelmor" "holds: Pelmor DoS 8-bit BigSect." "$out"
 expect_contains "hdf256 format" "format: hdf256" "$out"
 expect_contains "hdf256 sectors" "sectors: 128" "$out"
 f=$(make_raw plusidedos); make_hdf "$f" "$work/pi.hdf" 01 plain
-expect_eq "plusidedos halved" "PLUSIDEDOS 256 byte sect" "$(holds "$work/pi.hdf" --format hdf)"
+expect_eq "plusidedos halved" "PLUSIDEDOS 256 byte sect" "$(holds "$work/pi.hdf")"
+"$CLI" identify "$work/pi.hdf" --format hdf 2>"$work/err" >/dev/null; expect_eq "hdf against the halved flag exit" 1 $?
+expect_contains "hdf against the halved flag" "stores 256-byte sectors: it is HDF 256, not HDF." "$(cat "$work/err")"
+expect_contains "forced format" "format: hdf" "$("$CLI" identify "$work/pi.hdf" --format hdf --force-format)"
+expect_contains "format from the header" "format: hdf" "$("$CLI" identify "$work/gemdos.hdf")"
+expect_contains "medium type named" "medium_type: 11 (Atari)" "$("$CLI" identify "$work/gemdos.hdf")"
 
 # drives: rows of files and a missing drive
 f=$(make_raw gemdos)
@@ -95,7 +100,8 @@ fi
 
 # Errors and usage
 "$CLI" identify "$work/none.img" 2>"$work/err"; expect_eq "missing file exit" 1 $?
-expect_eq "missing file message" "Error: File open failed." "$(cat "$work/err")"
+expect_eq "missing file message" "Error: File open failed.
+$work/none.img: No such file or directory" "$(cat "$work/err")"
 "$CLI" identify drive:x 2>/dev/null; expect_eq "bad drive exit" 1 $?
 "$CLI" identify 2>/dev/null; expect_eq "usage exit" 2 $?
 "$CLI" --version | grep -q retrodisk; expect_eq "version" 0 $?

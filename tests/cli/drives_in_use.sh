@@ -40,7 +40,7 @@ if [ -b "$root_source" ]; then
   root_disk=/dev/$(lsblk -n -o PKNAME "$root_source" 2>/dev/null | head -1)
   [ "$root_disk" = /dev/ ] && root_disk=$root_source
   expect_contains "system disk is marked" "(system)" "$(RETRODISK_DRIVES="$root_disk" "$CLI" drives | head -1)"
-  : > "$work/empty.img"
+  head -c 512 /dev/zero > "$work/empty.img"  # one sector: an empty image is refused before the drive is opened
   err=$(RETRODISK_DRIVES="$root_disk" "$CLI" write "$work/empty.img" drive:0 --yes 2>&1 >/dev/null)
   expect_eq "write to the system disk fails" 1 $?
   expect_contains "system disk refused" "Error: $root_disk holds the running system. It is not written." "$err"

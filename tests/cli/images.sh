@@ -59,7 +59,8 @@ cp "$src" "$work/keep.img"
 "$CLI" read "$work/keep.img" "$work/keep.img" 2>/dev/null; expect_eq "same file exit" 1 $?
 expect_eq "same file kept" same "$(same "$src" "$work/keep.img")"
 "$CLI" read "$work/missing.img" "$work/x.img" 2>"$work/err"; expect_eq "missing medium exit" 1 $?
-expect_eq "missing medium message" "Error: File open failed." "$(cat "$work/err")"
+expect_eq "missing medium message" "Error: File open failed.
+$work/missing.img: No such file or directory" "$(cat "$work/err")"
 
 # write: into a file as a plain sector array, asking first
 target="$work/target.img"
@@ -76,7 +77,7 @@ expect_eq "write keeps what follows" "eeee" "$(bytes "$target" $((310 * 512)) 2)
 expect_eq "write keeps the size" $((1000 * 512)) "$(size "$target")"
 out=$("$CLI" write "$work/r.img" "$target" --count 100 --yes)
 expect_eq "write count limits" "verified: 100 sectors
-51200 bytes (100 sectors ) written to file." "$out"
+51200 bytes (100 sectors ) written to file. 200 sectors of the image were left out." "$out"
 
 out=$("$CLI" write "$work/r256.hdf" "$target" --format hdf256 --swap --yes)
 expect_eq "write hdf256 status" "verified: 300 sectors
@@ -97,7 +98,7 @@ out=$("$CLI" create "$work/c.hdf" --chs 32,8,1 --format hdf); expect_eq "create 
 expect_eq "create hdf geometry" "01000000080000000002200003" "$(bytes "$work/c.hdf" 24 13)"
 out=$("$CLI" create "$work/c256.hdf" --chs 32,8,1 --format hdf256)
 expect_eq "create hdf256" "Image file of 65664 bytes created. 01" "$out $(bytes "$work/c256.hdf" 8 1)"
-out=$("$CLI" create "$work/c0.raw" --chs 0,8,1); expect_eq "create nothing" "Image file of 0 bytes created. 0" "$out $(size "$work/c0.raw")"
+"$CLI" create "$work/c0.raw" --chs 0,8,1 2>/dev/null; expect_eq "create nothing refused" "2 no" "$? $([ -e "$work/c0.raw" ] && echo yes || echo no)"
 "$CLI" create "$work/bad.raw" --chs 32,8 2>/dev/null; expect_eq "create bad chs" 2 $?
 "$CLI" create "$work/no/dir.raw" --chs 1,1,1 2>/dev/null; expect_eq "create in missing folder" 1 $?
 
@@ -116,7 +117,7 @@ expand "$work/r256.hdf" 128 > "$work/expanded"
 expect_eq "convert hdf256 expands" same "$(same "$work/expanded" "$work/r256.raw")"
 out=$("$CLI" convert "$work/r.hdf" "$work/short.raw" --format hdf --count 5000)
 expect_eq "convert stops at the end" "300 sectors copied from img. file into file of 0 MB. 153600" "$out $(size "$work/short.raw")"
-"$CLI" convert "$work/c2048.img" "$work/x.hdf" 2>/dev/null; expect_eq "convert needs format" 2 $?
+out=$("$CLI" convert "$work/c2048.hdf" "$work/x.img"); expect_eq "convert takes the format from the header" same "$(same "$work/c2048.img" "$work/x.img")"
 
 # swap
 out=$("$CLI" swap "$src" "$work/sw.img" --start 10 --count 10)
@@ -162,9 +163,10 @@ if loop_device=$(losetup -f --show "$work/loop.img" 2>/dev/null); then
   dd if="$loop_device" of="$work/back" bs=512 skip=20 count=300 status=none
   dd if="$work/r.img" of="$work/expect" conv=swab status=none
   expect_eq "loop write data" same "$(same "$work/expect" "$work/back")"
-  out=$("$CLI" write "$work/r.img" drive:0 --start 250 --count 300 --yes 2>"$work/err"); expect_eq "loop write past end exit" 1 $?
-  expect_eq "loop write past end message" "Error: Write error at sector 400" "$(cat "$work/err")"
-  expect_eq "loop write past end status" "76800 bytes (150 sectors ) written to drive." "$out"
+  # The range ends with the device: what does not fit is told before and after.
+  out=$("$CLI" write "$work/r.img" drive:0 --start 250 --count 300 --yes 2>"$work/err"); expect_eq "loop write past end exit" 0 $?
+  expect_eq "loop write past end status" "verified: 150 sectors
+76800 bytes (150 sectors ) written to drive. 150 sectors of the image were left out." "$out"
   out=$("$CLI" read drive:0 "$work/l2.img" --start 100 --count 400 2>"$work/err")
   expect_eq "loop read past end" "Error: Read error at sector 400|300 sectors copied from drive into file of 153600 bytes." \
     "$(cat "$work/err")|$out"

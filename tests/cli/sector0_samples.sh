@@ -5,7 +5,7 @@ set -u
 . "$TESTS_DIR/support/cli_lib.sh"
 for tool in atari-hd-image parted sfdisk mkfs.fat; do command -v $tool >/dev/null || { echo "no $tool"; exit 77; }; done
 
-type_of() { "$CLI" identify "$1" | sed -n 's/^medium_type: //p'; }
+type_of() { "$CLI" identify "$1" | sed -n 's/^medium_type: \([0-9]*\).*/\1/p'; }
 swapped_copy() { dd if="$1" of="$1.sw" bs=1M conv=swab status=none; }
 
 # atari-hd-image: a PC boot record (one type 06 entry at sector 1) whose boot code

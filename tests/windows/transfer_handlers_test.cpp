@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
+#include "image/hdf_header.h"
 #include "support/sector_pattern.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
@@ -15,6 +17,13 @@ namespace {
 using namespace main_ids;
 
 using test::sector_pattern;
+
+// `bytes` with an RS-IDE header of `format` over its first 128 bytes.
+std::vector<std::uint8_t> with_header(image::ImageFormat format, std::vector<std::uint8_t> bytes) {
+    const image::HdfHeader header = image::fill_hdf_header(format, 32, 1, 1);
+    std::copy(header.begin(), header.end(), bytes.begin());
+    return bytes;
+}
 
 const ui::Message access_denied{"Access to drive denied", "Admin ?", ui::Icon::error, ui::Buttons::ok};
 
@@ -223,7 +232,7 @@ TEST_F(TransferHandlers, WriteToSelectedFileAndToAMissingDrive) {
     const std::string target = dir_.file("target.img");
     start_with_image(target, std::vector<std::uint8_t>(20 * 512, 0));
     const std::string image = dir_.file("image.hdf");
-    test::write_file(image, sector_pattern(128 + 4 * 256));
+    test::write_file(image, with_header(image::hdf256, sector_pattern(128 + 4 * 256)));
     choose_format(format_hdf256);
     ui_.window.set_checked(swap, true);
     set_range("2", "20");
@@ -272,9 +281,75 @@ TEST_F(TransferHandlers, CreateImageFromTheGeometryEdits) {
 
     ui_.window.set_text(main_ids::status, "RWinfo");
     ui_.prompts.file_choices.push_back({dir_.file("no/such/folder.hdf")});
-    click(create_image);  // cannot be created: ends silently
+    click(create_image);  // cannot be created: says which file and why
     EXPECT_EQ("RWinfo", status());
-    EXPECT_TRUE(ui_.prompts.messages.empty());
+    ASSERT_EQ(1u, ui_.prompts.messages.size());
+    EXPECT_EQ("The result file could not be created.\n" + dir_.file("no/such/folder.hdf") +
+                  ": No such file or directory",
+              ui_.prompts.messages[0].text);
+
+    ui_.prompts.messages.clear();
+    ui_.window.set_text(cylinders, "0");
+    ui_.prompts.file_choices.push_back({dir_.file("empty.raw")});
+    click(create_image);  // no sector: refused before the file is made
+    ASSERT_EQ(1u, ui_.prompts.messages.size());
+    EXPECT_EQ("The target range holds no sector: nothing was written.", ui_.prompts.messages[0].text);
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("empty.raw")));
+}
+
+// The mistakes a write is checked for before its first byte, one row each: the
+// messages shown, the status line, and what the target holds after.
+TEST_F(TransferHandlers, WriteChecksBeforeTheFirstByte) {
+    const std::string target = dir_.file("target.img");
+    const std::vector<std::uint8_t> target_bytes(20 * 512, 0xEE);
+    start_with_image(target, target_bytes);
+    const std::string raw = dir_.file("card.raw"), hdf = dir_.file("card.hdf"), big = dir_.file("big.img"),
+                      empty = dir_.file("empty.img");
+    test::write_file(raw, sector_pattern(4 * 512));
+    test::write_file(hdf, with_header(image::hdf, sector_pattern(128 + 4 * 512)));
+    test::write_file(big, sector_pattern(30 * 512 + 100));
+    test::write_file(empty, {});
+    const ui::Message sure{"Are you sure?", "Write to selected file!", ui::Icon::question, ui::Buttons::ok_cancel};
+
+    struct Row {
+        const char* name;
+        std::string image;
+        int format;
+        std::string count;
+        std::vector<ui::Message> messages;
+        std::string status;  // empty: nothing written
+    };
+    const std::vector<Row> rows{
+        {"hdf as raw", hdf, format_raw, "20",
+         {{hdf + " holds an RS-IDE header: it is HDF, not RAW.", "Wrong format!", ui::Icon::error, ui::Buttons::ok}}, ""},
+        {"raw as hdf", raw, format_hdf, "20",
+         {{raw + " has no RS-IDE header: it is RAW, not HDF.", "Wrong format!", ui::Icon::error, ui::Buttons::ok}}, ""},
+        {"empty image", empty, format_raw, "20",
+         {{empty + " holds no whole sector: nothing was written.", "Error", ui::Icon::error, ui::Buttons::ok}}, ""},
+        {"no target sector", raw, format_raw, "0",
+         {{"The target range holds no sector: nothing was written.", "Error", ui::Icon::error, ui::Buttons::ok}}, ""},
+        {"larger image", big, format_raw, "20",
+         {{"The image is larger than the target range: 20 sectors will be written, 10 sectors of the image left out.",
+           "Image too large!", ui::Icon::warning, ui::Buttons::ok_cancel},
+          sure,
+          {"100 bytes after the last whole sector were left out", "Note", ui::Icon::information, ui::Buttons::ok}},
+         "10240 bytes (20 sectors ) written to file. 10 sectors of the image were left out."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        test::write_file(target, target_bytes);
+        ui_.window.set_text(main_ids::status, "RWinfo");
+        ui_.prompts.messages.clear();
+        ui_.prompts.answers = {ui::Answer::ok, ui::Answer::ok};
+        choose_format(row.format);
+        set_range("0", row.count);
+        ui_.prompts.file_choices.push_back({row.image});
+        click(write);
+        EXPECT_EQ(row.messages, ui_.prompts.messages);
+        EXPECT_EQ(row.status.empty() ? "RWinfo" : row.status, status());
+        if (row.status.empty()) EXPECT_EQ(target_bytes, test::read_file(target));
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(sector_pattern(20 * 512)), test::read_file(target));
 }
 
 }  // namespace

@@ -90,9 +90,21 @@ MediumFile MediumFile::open_existing(const std::string& path, Access access) {
 
 MediumFile MediumFile::create(const std::string& path) {
     if (path.empty()) return failed(OpenError::missing);
-    // Read and write: a transfer may read back what it wrote (verify).
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // Read and write: a transfer may read back what it wrote (verify). Locked
+    // before it is emptied: a file another copy of this program still reads or
+    // writes keeps its bytes, and a second writer is refused.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return failed(open_error_of(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return failed(OpenError::locked);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return failed(open_error_of(error));
+    }
     return MediumFile(fd);
 }
 

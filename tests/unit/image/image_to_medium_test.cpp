@@ -111,7 +111,8 @@ TEST(ImageToMedium, OpensTargetBeforeImage) {
     state.medium_path = target;
     r = write_image_to_medium(state, dir.file("absent.img"), activity);
     EXPECT_EQ(TransferError::open_source, r.error);
-    EXPECT_EQ("Write to drive failed.", result_messages(TransferKind::write, r)[0].text);
+    EXPECT_EQ("Write to drive failed.\n" + dir.file("absent.img") + ": No such file or directory",
+              result_messages(TransferKind::write, r)[0].text);
 
     EXPECT_EQ(TransferError::same_file, write_image_to_medium(state, target, activity).error);
 

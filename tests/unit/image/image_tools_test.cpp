@@ -172,7 +172,10 @@ TEST(ImageTools, OpenTheSelectedImageAndGuardItsName) {
 
     r = convert_image(state, dir.file("no/such/dir.hdf"), activity);
     EXPECT_EQ(TransferError::open_target, r.error);
-    EXPECT_TRUE(result_messages(TransferKind::convert, r).empty());
+    EXPECT_EQ((std::vector<ui::Message>{{"The result file could not be created.\n" + dir.file("no/such/dir.hdf") +
+                                             ": No such file or directory",
+                                         "Error", ui::Icon::error, ui::Buttons::ok}}),
+              result_messages(TransferKind::convert, r));
 
     r = swap_image(state, dir.file("out.img"), activity);
     EXPECT_TRUE(r.ok());

@@ -1,0 +1,85 @@
+#include "platform/file_identity.h"
+
+#include <fcntl.h>
+#include <linux/loop.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+namespace retrodisk::platform {
+namespace {
+
+struct Identity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const Identity&) const = default;
+};
+
+// The file a loop device reads, as its status gives it (needs read access to
+// the device) and as the name the kernel shows in sysfs leads to: on layered file
+// systems the two may differ, and either one matching is enough.
+std::vector<Identity> loop_backing(const struct stat& st) {
+    std::vector<Identity> found;
+    if (!S_ISBLK(st.st_mode) || major(st.st_rdev) != 7) return found;  // 7: loop devices
+    const std::string name = "loop" + std::to_string(minor(st.st_rdev));
+    const int fd = ::open(("/dev/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct loop_info64 info {};
+        if (::ioctl(fd, LOOP_GET_STATUS64, &info) == 0)
+            found.push_back({static_cast<dev_t>(info.lo_device), static_cast<ino_t>(info.lo_inode)});
+        ::close(fd);
+    }
+    std::ifstream backing("/sys/block/" + name + "/loop/backing_file");
+    std::string file;
+    struct stat backing_st {};
+    if (std::getline(backing, file) && ::stat(file.c_str(), &backing_st) == 0)
+        found.push_back({backing_st.st_dev, backing_st.st_ino});
+    return found;
+}
+
+// The identities a name leads to: itself, and the file behind it for a loop device.
+struct Identities {
+    std::optional<Identity> own;
+    std::vector<Identity> backing;
+};
+
+Identities identities(const std::string& path) {
+    Identities ids;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return ids;
+    ids.own = Identity{st.st_dev, st.st_ino};
+    if (S_ISBLK(st.st_mode)) ids.own = Identity{st.st_rdev, 0};  // a device node names its device
+    ids.backing = loop_backing(st);
+    return ids;
+}
+
+bool contains(const std::vector<Identity>& list, const Identity& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+bool same_data(const std::string& a, const std::string& b) {
+    const Identities x = identities(a), y = identities(b);
+    if (!x.own || !y.own) return false;
+    if (*x.own == *y.own || contains(x.backing, *y.own) || contains(y.backing, *x.own)) return true;
+    return std::any_of(x.backing.begin(), x.backing.end(), [&y](const Identity& id) { return contains(y.backing, id); });
+}
+
+long long free_bytes_for(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0) return -1;
+    return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+}
+
+}  // namespace retrodisk::platform

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Mistakes with image files and a loop device. Each row runs a command, expects its
+# exit status and a line of its output, and compares the SHA-256 of every file
+# (and the loop device) before and after: nothing changes unless the row names
+# what may.
+set -u
+. "$TESTS_DIR/support/cli_lib.sh"
+cd "$work" || exit 1
+
+loop=""
+cleanup() { [ -n "$loop" ] && losetup -d "$loop"; cd /; rm -rf "$work"; }
+trap cleanup EXIT
+
+# A card with an RS-IDE header, its RAW form, a short and an empty file, and
+# an image with 100 bytes past its last whole sector.
+head -c $((64 * 512)) /dev/urandom > card.raw
+"$CLI" convert card.raw card.hdf --chs 32,2,1 > /dev/null
+head -c $((20 * 512)) /dev/urandom > small.img
+head -c $((300 * 512 + 100)) /dev/urandom > tail.img
+: > empty.img
+cp card.raw keep.img
+head -c $((400 * 512)) /dev/zero > backing.img
+head -c 512 /dev/zero > noread.img; chmod 000 noread.img
+head -c $((500 * 512)) /dev/urandom > big.img
+
+if loop=$(losetup -f --show backing.img 2>/dev/null); then :; else loop=""; echo "note: no loop device, loop rows skipped"; fi
+export RETRODISK_DRIVES="$loop"
+
+snapshot() {  # hashes of every file and the loop device
+  { for f in *; do [ -f "$f" ] && [ -r "$f" ] && sha256sum "$f"; done
+    [ -n "$loop" ] && sha256sum "$loop"; } 2>/dev/null
+}
+
+# row NAME EXIT EXPECTED-LINE CHANGES -- COMMAND...: CHANGES lists the files the
+# row may change ("-": none).
+row() {
+  local name=$1 want_exit=$2 want_line=$3 changes=$4; shift 5
+  local before after rc
+  before=$(snapshot)
+  "$@" > out.txt 2> err.txt < /dev/null; rc=$?
+  after=$(snapshot)
+  expect_eq "$name: exit" "$want_exit" "$rc"
+  [ -n "$want_line" ] && expect_contains "$name: says" "$want_line" "$(cat out.txt err.txt)"
+  local kept_before kept_after
+  kept_before=$(printf '%s\n' "$before" | grep -v -E " (out.txt|err.txt|${changes})\$")
+  kept_after=$(printf '%s\n' "$after" | grep -v -E " (out.txt|err.txt|${changes})\$")
+  expect_eq "$name: nothing else changed" "$kept_before" "$kept_after"
+}
+
+#   name                         exit  says                                                  may change
+# Formats are read from the header.
+row "write hdf as raw"              1 "card.hdf holds an RS-IDE header: it is HDF, not RAW." - -- \
+  "$CLI" write card.hdf small.img --format raw --yes
+row "write raw as hdf"              1 "card.raw has no RS-IDE header: it is RAW, not HDF." - -- \
+  "$CLI" write card.raw small.img --format hdf --yes
+row "write hdf as hdf256"           1 "card.hdf stores 512-byte sectors: it is HDF, not HDF 256." - -- \
+  "$CLI" write card.hdf small.img --format hdf256 --yes
+row "convert against header"        1 "it is HDF, not RAW." - -- "$CLI" convert card.hdf x.hdf --format raw
+row "identify names the format"     0 "format: hdf" - -- "$CLI" identify card.hdf
+row "identify names the type"       0 "medium_type: 0 (unknown)" - -- "$CLI" identify card.raw
+row "write hdf without --format"    0 "written to file. 44 sectors of the image were left out." small.img -- \
+  "$CLI" write card.hdf small.img --yes
+expect_eq "write hdf skips the header" "$(head -c $((20 * 512)) card.raw | sha256sum)" "$(sha256sum < small.img)"
+row "forced format"                 0 "written to file." small.img -- \
+  "$CLI" write card.hdf small.img --format raw --force-format --yes
+expect_eq "forced writes the header as data" "$(head -c $((20 * 512)) card.hdf | sha256sum)" "$(sha256sum < small.img)"
+row "swap keeps the header"         0 "64 sectors swapped L-H into file of 32896 bytes." swapped.hdf -- \
+  "$CLI" swap card.hdf swapped.hdf
+expect_eq "swapped header" "$(head -c 128 card.hdf | sha256sum)" "$(head -c 128 swapped.hdf | sha256sum)"
+expect_eq "swapped sectors" "$(tail -c +129 card.hdf | dd conv=swab status=none | sha256sum)" \
+  "$(tail -c +129 swapped.hdf | sha256sum)"
+rm -f swapped.hdf x.hdf
+
+# Sizes are checked before the first byte.
+row "larger image unanswered"       3 "20 sectors will be written, 280 sectors of the image left out." - -- \
+  "$CLI" write tail.img small.img
+row "empty image"                   1 "empty.img holds no whole sector: nothing was written." - -- \
+  "$CLI" write empty.img small.img --yes
+row "target of 0 sectors"           1 "The target range holds no sector: nothing was written." - -- \
+  "$CLI" write card.raw small.img --count 0 --yes
+row "tail bytes reported"           0 "100 bytes after the last whole sector were left out" t.img -- \
+  "$CLI" read tail.img t.img
+rm -f t.img
+
+# An output is never its own source, never emptied by an empty source, and
+# replaced only after a question.
+row "read empty into keep"          1 "The source is empty: nothing was written." - -- \
+  "$CLI" read empty.img keep.img --yes
+row "existing output unanswered"    3 "keep.img exists: replace it?" - -- "$CLI" read small.img keep.img
+row "convert onto itself"           1 "Source and result are the same file." - -- "$CLI" convert card.raw card.raw --yes
+row "existing output with --yes"    0 "20 sectors copied" keep.img -- "$CLI" read small.img keep.img --yes
+cp card.raw keep.img
+
+# Geometry values outside their fields, sizes the PC disk cannot hold.
+row "create 0 sectors"              2 "sectors per track 0 is not in 1..255" - -- "$CLI" create c.img --chs 0,0,0
+row "create wrapped cylinders"      2 "cylinders 4294967297 is not in 1..65535" - -- "$CLI" create c.img --chs 1,1,4294967297
+row "create huge heads"             2 "heads 99999999 is not in 1..255" - -- "$CLI" create c.img --chs 255,99999999,1
+row "create not a number"           2 "cylinders x is not in 1..65535" - -- "$CLI" create c.img --chs 32,8,x
+row "create beyond free space"      1 "The disk is too full for the image" - -- "$CLI" create c.img --chs 255,255,65535
+row "create existing unanswered"    3 "keep.img exists: replace it?" - -- "$CLI" create keep.img --chs 1,1,1
+
+# Messages name the file and the reason.
+row "missing file"                  1 "missing.img: No such file or directory" - -- "$CLI" identify missing.img
+row "folder as image"               1 "sub: not a regular file" - -- sh -c 'mkdir -p sub && "$0" write sub small.img --yes' "$CLI"
+if [ "$(id -u)" -ne 0 ]; then
+  row "unreadable file"             1 "noread.img: Permission denied" - -- "$CLI" read noread.img r.img
+fi
+
+# Two writers of one file: the second is refused while the first holds it.
+exec 9> held.img; flock -x 9
+row "second writer refused"         1 "held.img: in use by another program" - -- "$CLI" read small.img held.img --yes
+exec 9>&-
+
+if [ -n "$loop" ]; then
+  row "read loop into its backing file" 1 "Source and result are the same file." - -- \
+    "$CLI" read drive:0 backing.img --yes
+  row "read loop device into its backing file" 1 "Source and result are the same file." - -- \
+    "$CLI" read "$loop" backing.img --yes
+  row "write larger image to loop"  0 "400 sectors ) written to drive. 100 sectors of the image were left out." \
+    "$loop|backing.img" -- "$CLI" write big.img drive:0 --yes
+fi
+finish
