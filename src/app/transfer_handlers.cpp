@@ -92,13 +92,25 @@ void read_drive(ui::Ui& ui, image::ProgramState& state) {
     report(ui, TransferKind::read, result, true);
 }
 
-// Conversion RAW <-> HDF, or with RAW and SWAP L/H a byte-swapped copy, of the
-// selected image file.
+// Conversion RAW <-> HDF, or with SWAP L/H a byte-swapped copy, of the selected
+// image file. Its own header decides its format: the buttons must agree with it,
+// and a swapped copy of an HDF image keeps the header as it is.
 void image_tools(ui::Ui& ui, image::ProgramState& state) {
     read_format_buttons(ui.window, state);
-    const bool swap = state.image_format == image::raw && state.swap_bytes;
+    const image::ImageFileFormat found = image::read_image_format(state.medium_path);
+    if (!found.opened) {
+        ui.prompts.message_box(image::with_reason(image::file_open_failed_message(), found.reason));
+        return;
+    }
+    if (auto refusal = image::format_refusal(state.medium_path, found.format, state.image_format)) {
+        ui.prompts.message_box(*refusal);
+        return;
+    }
+    if (found.format != image::raw) state.header_offset = static_cast<std::int32_t>(found.data_offset);
+    const bool swap = state.swap_bytes;
     ui::FileDialog dialog;
-    if (swap) dialog = file_dialog(ui::FileDialog::Kind::save, {"IMG Files (*.IMG;*.RAW)", "*.img;*.raw"}, "img");
+    if (swap && state.image_format != image::raw) dialog = file_dialog(ui::FileDialog::Kind::save, hdf_files, "hdf");
+    else if (swap) dialog = file_dialog(ui::FileDialog::Kind::save, {"IMG Files (*.IMG;*.RAW)", "*.img;*.raw"}, "img");
     else if (state.image_format == image::raw) dialog = file_dialog(ui::FileDialog::Kind::save, hdf_files, "hdf");
     else dialog = file_dialog(ui::FileDialog::Kind::save, img_files, "img");
     dialog.must_exist = true;

@@ -177,7 +177,9 @@ TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState
     TransferResult r;
     // An image with a header keeps it unchanged in front of its swapped sectors.
     const bool headered = state.image_format == hdf || state.image_format == hdf256;
-    const std::uint64_t header = headered ? static_cast<std::uint64_t>(state.header_offset) : 0;
+    const std::uint64_t header =
+        headered ? static_cast<std::uint64_t>(std::max(state.header_offset, static_cast<std::int32_t>(hdf_header_size)))
+                 : 0;
     if (header > 0) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(header));
         if (source.read_at(0, bytes.data(), bytes.size()) != bytes.size()) {

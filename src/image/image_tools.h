@@ -35,8 +35,9 @@ TransferResult convert_image(const ProgramState& state, const std::string& resul
                              ui::Activity& activity, const TransferStarted& started = {},
                              const TransferOptions& options = {});
 
-// Copies medium_sectors sectors from start_sector of a RAW source with the two bytes
+// Copies medium_sectors sectors from start_sector of the source with the two bytes
 // of every word exchanged, stopping at the source's end; polls before every sector.
+// An HDF or HDF 256 source keeps its header unchanged in front of the sectors.
 TransferResult copy_swapped(Storage& source, Storage& result, const ProgramState& state,
                             ui::Activity& activity);
 TransferResult swap_image(const ProgramState& state, const std::string& result_path,

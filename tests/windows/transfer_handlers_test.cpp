@@ -167,12 +167,56 @@ TEST_F(TransferHandlers, ReadWithImageSelectedRunsTheTools) {
     EXPECT_EQ("40 sectors copied from img. file into file of 0 MB.", status());
     EXPECT_EQ(128u + 40 * 512, test::read_file(result).size());
 
-    choose_format(format_hdf);
     ui_.prompts.file_choices.push_back({image});
     click(read);  // the source itself as result
     EXPECT_EQ("Source and result are the same file.", ui_.prompts.messages.at(0).text);
     EXPECT_EQ(sector_pattern(40 * 512), test::read_file(image));
-    EXPECT_EQ("Img Files (*.img;*.raw)", ui_.prompts.file_dialogs[2].filters[0].description);
+}
+
+// The tools take the image's format from its header: buttons against it are
+// refused before any dialog, and a swapped HDF keeps its header.
+TEST_F(TransferHandlers, ToolsTakeTheFormatFromTheHeader) {
+    const std::string hdf = dir_.file("card.hdf"), result = dir_.file("result.img");
+    const std::vector<std::uint8_t> bytes = with_header(image::hdf, sector_pattern(128 + 4 * 512));
+    start_with_image(hdf, bytes);
+    choose_format(format_hdf);
+    window_.open_image_path(ui_.ui, hdf);  // opened as HDF: sector 0 behind the header
+    const std::vector<std::uint8_t> header(bytes.begin(), bytes.begin() + 128), sectors(bytes.begin() + 128, bytes.end());
+
+    ui_.window.set_checked(swap, true);
+    set_range("0", "4");
+    ui_.prompts.file_choices.push_back({result});
+    click(read);
+    EXPECT_EQ("Hdf Files (*.hdf)", ui_.prompts.file_dialogs.at(0).filters[0].description);
+    EXPECT_EQ("4 sectors swapped L-H into file of 2176 bytes.", status());
+    std::vector<std::uint8_t> swapped = header;
+    for (std::size_t i = 0; i < sectors.size(); i += 2) swapped.insert(swapped.end(), {sectors[i + 1], sectors[i]});
+    EXPECT_EQ(swapped, test::read_file(result));
+
+    ui_.window.set_checked(swap, false);
+    click(read);  // no answer queued: the dialog is cancelled, nothing is refused
+    ui_.prompts.file_choices.push_back({result});
+    click(read);  // HDF to RAW: the sectors without the header
+    EXPECT_EQ(sectors, test::read_file(result));
+    EXPECT_TRUE(ui_.prompts.messages.empty());
+
+    const std::size_t dialogs = ui_.prompts.file_dialogs.size();
+    test::write_file(result, {});
+    choose_format(format_raw);
+    click(read);
+    ASSERT_EQ(1u, ui_.prompts.messages.size());
+    EXPECT_EQ(hdf + " holds an RS-IDE header: it is HDF, not RAW.", ui_.prompts.messages[0].text);
+    EXPECT_EQ(dialogs, ui_.prompts.file_dialogs.size());
+    EXPECT_TRUE(test::read_file(result).empty());
+
+    const std::string raw = dir_.file("card.raw");
+    start_with_image(raw, sectors);
+    ui_.prompts.messages.clear();
+    choose_format(format_hdf256);
+    click(read);
+    ASSERT_EQ(1u, ui_.prompts.messages.size());
+    EXPECT_EQ(raw + " has no RS-IDE header: it is RAW, not HDF 256.", ui_.prompts.messages[0].text);
+    EXPECT_EQ(bytes, test::read_file(hdf));
 }
 
 TEST_F(TransferHandlers, WriteToDriveAsksTwiceForLargeDrives) {
@@ -347,7 +391,9 @@ TEST_F(TransferHandlers, WriteChecksBeforeTheFirstByte) {
         click(write);
         EXPECT_EQ(row.messages, ui_.prompts.messages);
         EXPECT_EQ(row.status.empty() ? "RWinfo" : row.status, status());
-        if (row.status.empty()) EXPECT_EQ(target_bytes, test::read_file(target));
+        if (row.status.empty()) {
+            EXPECT_EQ(target_bytes, test::read_file(target));
+        }
     }
     EXPECT_EQ(std::vector<std::uint8_t>(sector_pattern(20 * 512)), test::read_file(target));
 }
