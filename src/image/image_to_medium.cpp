@@ -30,6 +30,15 @@ void hash_rest(Sha256Hasher& hasher, Storage& image, std::uint64_t from) {
     }
 }
 
+// Where sector 0 of the image starts: at once in a RAW image, behind the header in
+// an HDF one, which in revision 1.1 may place it past its 128 bytes.
+std::uint64_t sectors_start(Storage& image, std::int32_t format) {
+    if (format == raw) return 0;
+    HdfHeader header{};
+    if (image.read_at(0, header.data(), header.size()) != header.size()) return hdf_header_size;
+    return static_cast<std::uint64_t>(read_hdf_header(header.data(), 0).data_offset);
+}
+
 }  // namespace
 
 TransferResult copy_image_to_medium(Storage& image, Storage& target, const ProgramState& state,
@@ -37,7 +46,7 @@ TransferResult copy_image_to_medium(Storage& image, Storage& target, const Progr
     TransferResult r;
     const bool halved = state.image_format == hdf256;
     const std::size_t sector_size = halved ? 256 : 512;
-    const std::uint64_t front = state.image_format == raw ? 0u : hdf_header_size;
+    const std::uint64_t front = sectors_start(image, state.image_format);
     Medium image_medium(image, {.base_offset = front, .sector_size = sector_size});
     Medium target_medium(target, {.sector_size = sector_size, .low_bytes = halved, .swapped = state.swap_bytes});
     std::optional<Sha256Hasher> hasher;

@@ -19,8 +19,8 @@ struct ImageWriteSides {
     StreamStorage* stream = nullptr;           // the image when it is compressed: tells its end from a fault
 };
 
-// Copies the sectors of `image` (layout by image_format; any header is skipped
-// unread) to `target` as a plain sector array from start_sector, at most
+// Copies the sectors of `image` (layout by image_format; an HDF header is skipped,
+// sector 0 taken where a revision 1.1 header places it) to `target` as a plain sector array from start_sector, at most
 // medium_sectors of them (an image of unknown size: up to the medium's end),
 // swapped when swap_bytes is set. Stops at the first short read or write, or
 // when the user asks at a poll (every four chunks); then hashes and verifies as asked.
