@@ -20,7 +20,11 @@ ui::Answer ConsolePrompts::message_box(const ui::Message& message) {
         reported_error = true;
         return ui::Answer::ok;
     }
-    if (yes) return ui::Answer::ok;
+    if (yes) {
+        // Answered by --yes: still said, so that a log shows what was agreed to.
+        std::cerr << message.caption << ": " << message.text << std::endl;
+        return ui::Answer::ok;
+    }
     if (isatty(STDIN_FILENO) != 0) {
         std::cerr << message.caption << ": " << message.text << " [y/N] " << std::flush;
         std::string line;

@@ -71,6 +71,43 @@ expect_eq "swapped sectors" "$(tail -c +129 card.hdf | dd conv=swab status=none 
   "$(tail -c +129 swapped.hdf | sha256sum)"
 rm -f swapped.hdf x.hdf
 
+# A revision 1.1 header may place sector 0 past its own 128 bytes (here at 256).
+head -c 128 card.hdf > card11.hdf
+printf '\021' | dd of=card11.hdf bs=1 seek=7 conv=notrunc status=none      # revision 1.1
+printf '\000\001' | dd of=card11.hdf bs=1 seek=9 conv=notrunc status=none  # data offset 256
+head -c 128 /dev/zero >> card11.hdf; cat card.raw >> card11.hdf
+row "write hdf 1.1 from its offset"  0 "44 sectors of the image were left out." small.img -- \
+  "$CLI" write card11.hdf small.img --yes
+expect_eq "hdf 1.1 sectors" "$(head -c $((20 * 512)) card.raw | sha256sum)" "$(sha256sum < small.img)"
+rm -f card11.hdf
+
+# Compressed images: the header is read through the decompressor; a size the
+# container does not state is asked about and the write stops at the medium's end.
+if command -v xz > /dev/null; then
+  xz -kc card.hdf > card.hdf.xz
+  row "write hdf.xz without --format" 0 "44 sectors of the image were left out." small.img -- \
+    "$CLI" write card.hdf.xz small.img --yes
+  expect_eq "hdf.xz skips the header" "$(head -c $((20 * 512)) card.raw | sha256sum)" "$(sha256sum < small.img)"
+  row "write hdf.xz as raw"         1 "card.hdf.xz holds an RS-IDE header: it is HDF, not RAW." - -- \
+    "$CLI" write card.hdf.xz small.img --format raw --yes
+  rm -f card.hdf.xz
+fi
+gzip -kc card.hdf > card.hdf.gz
+row "write hdf.gz unanswered"       3 "Size unknown: The size of the image is unknown" - -- \
+  "$CLI" write card.hdf.gz small.img
+row "write hdf.gz past the end"     1 "The image is larger than the medium: written up to the medium's end." small.img -- \
+  "$CLI" write card.hdf.gz small.img --yes
+expect_eq "hdf.gz skips the header" "$(head -c $((20 * 512)) card.raw | sha256sum)" "$(sha256sum < small.img)"
+gzip -kc card.raw > keep.img.gz
+row "compressed output unanswered"  3 "keep.img.gz exists: replace it?" - -- "$CLI" read small.img keep.img.gz
+row "compressed output with --yes"  0 "20 sectors copied" keep.img.gz -- "$CLI" read small.img keep.img.gz --yes
+expect_eq "compressed output holds the source" "$(sha256sum < small.img)" "$(gzip -dc keep.img.gz | sha256sum)"
+rm -f card.hdf.gz keep.img.gz
+
+# A question answered by --yes is still said.
+row "--yes says the question"       0 "Write to selected file!: Are you sure?" small.img -- \
+  "$CLI" write card.raw small.img --yes
+
 # Sizes are checked before the first byte.
 row "larger image unanswered"       3 "20 sectors will be written, 280 sectors of the image left out." - -- \
   "$CLI" write tail.img small.img
