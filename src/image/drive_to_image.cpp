@@ -1,6 +1,9 @@
 #include "image/drive_to_image.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "image/ddrescue_map.h"
 #include "image/direct_storage.h"
@@ -8,6 +11,7 @@
 #include "image/image_file_storage.h"
 #include "image/medium_texts.h"
 #include "image/sector_copy.h"
+#include "image/transfer_constants.h"
 
 namespace retrodisk::image {
 namespace {
@@ -106,6 +110,19 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
         auto reader = platform::DirectReader::open(source);
         if (reader && reader.direct()) drive = std::make_unique<DirectStorage>(std::move(reader), drive->size());
     }
+    // The first chunk is read before the image is created: a range that starts
+    // where nothing can be read leaves an existing file as it was. A rescue
+    // read goes on past unreadable sectors, the first ones too.
+    if (!options.rescue && state.medium_sectors > 0) {
+        const std::uint64_t at = state.start_sector * std::uint64_t{512};
+        std::vector<std::uint8_t> first(std::size_t{512} * std::min<std::uint32_t>(state.medium_sectors, chunk_sectors));
+        errno = 0;
+        if (drive->read_at(at, first.data(), first.size()) < 512) {
+            const int error = errno;
+            return {.error = TransferError::unread_start, .failed_sector = state.start_sector,
+                    .reason = error != 0 ? system_reason(source, error) : std::string()};
+        }
+    }
     const Compression kind = options.compress ? *options.compress : compression_by_name(image_path);
     std::string error;
     auto image = create_image_file(image_path, kind, error);
@@ -114,8 +131,8 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
 
     DriveReadSides sides{.options = &options, .image_name = image_path, .device_name = source,
                          .checksum_path = options.sha256_file, .compressed = kind != Compression::none};
-    const auto copy = [&] { return copy_drive_to_image(*drive, *image, state, activity, sides); };
-    if (kind == Compression::none) return with_system_reason(source, image_path, copy);
+    const auto run_copy = [&] { return copy_drive_to_image(*drive, *image, state, activity, sides); };
+    if (kind == Compression::none) return with_system_reason(source, image_path, run_copy);
 
     // A compressed image is read back through a fresh stream once it is
     // complete, and its hash is that of the compressed file.
@@ -123,7 +140,7 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
     copy_only.verify = false;
     sides.options = &copy_only;
     sides.checksum_path.clear();
-    TransferResult r = with_system_reason(source, image_path, copy);
+    TransferResult r = with_system_reason(source, image_path, run_copy);
     image.reset();
     if (!r.ok() || r.aborted) return r;
     if (options.verify) {

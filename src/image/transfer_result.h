@@ -17,6 +17,7 @@ enum class TransferError {
     open_target,  // the side written to could not be opened or created
     same_file,    // source and target are one file: creating the target would destroy the source
     empty_source, // the source holds no byte: the target was left untouched
+    unread_start, // the first sector of the range could not be read: the target was left untouched
     read,         // a read of the source fell short: failed_sector names the sector
     write,        // a write of the target fell short: failed_sector names the sector
     unstored,     // every write was taken, but the target could not store them all

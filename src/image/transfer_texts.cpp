@@ -65,7 +65,9 @@ std::vector<ui::Message> described_messages(TransferKind kind, const TransferRes
                 notes.push_back(warning_box("The image is larger than the medium: written up to the medium's end."));
             return notes;
         }
-        case TransferError::read: return {error_box("Read error at sector " + std::to_string(r.failed_sector))};
+        case TransferError::read:
+        case TransferError::unread_start:
+            return {error_box("Read error at sector " + std::to_string(r.failed_sector))};
         case TransferError::write: return {error_box("Write error at sector " + std::to_string(r.failed_sector))};
         case TransferError::unstored: return {error_box("Write error: the sectors written could not all be stored.")};
         case TransferError::same_file: return {error_box("Source and result are the same file.")};
@@ -136,7 +138,10 @@ ui::Message image_larger_question(std::uint64_t written, std::uint64_t left_out)
 }
 
 std::string left_out_text(std::uint64_t left_out) {
-    return " " + std::to_string(left_out) + " sectors of the image were left out.";
+    std::string text = " ";
+    text += std::to_string(left_out);
+    text += " sectors of the image were left out.";
+    return text;
 }
 
 std::string tail_bytes_text(std::uint64_t bytes) {

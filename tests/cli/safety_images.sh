@@ -124,6 +124,7 @@ rm -f t.img
 row "read empty into keep"          1 "The source is empty: nothing was written." - -- \
   "$CLI" read empty.img keep.img --yes
 row "existing output unanswered"    3 "keep.img exists: replace it?" - -- "$CLI" read small.img keep.img
+row "range past the source's end"   1 "Read error at sector 100" - -- "$CLI" read small.img keep.img --start 100 --yes
 row "convert onto itself"           1 "Source and result are the same file." - -- "$CLI" convert card.raw card.raw --yes
 row "existing output with --yes"    0 "20 sectors copied" keep.img -- "$CLI" read small.img keep.img --yes
 cp card.raw keep.img
