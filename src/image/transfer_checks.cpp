@@ -7,7 +7,6 @@
 
 #include "image/hdf_header.h"
 #include "image/image_source.h"
-#include "image/storage.h"
 #include "platform/file_identity.h"
 
 namespace retrodisk::image {
@@ -60,9 +59,8 @@ WritePlan plan_write(const ImageFileFormat& image, ImageFormat format, std::uint
 
 std::uint64_t target_range(const ProgramState& state) {
     std::uint64_t range = state.medium_sectors;
-    auto target = open_storage(selected_medium_path(state), platform::Access::read);
-    if (target && state.drive_selected()) {
-        const std::int64_t size = target->size();
+    if (state.drive_selected()) {
+        const long long size = platform::stored_bytes(selected_medium_path(state));
         if (size >= 0) {
             const std::uint64_t sectors = static_cast<std::uint64_t>(size) / 512;
             range = std::min<std::uint64_t>(range, sectors > state.start_sector ? sectors - state.start_sector : 0);
