@@ -13,6 +13,10 @@ namespace retrodisk::pelmor {
 constexpr std::uint32_t first_guess = 32;
 constexpr std::uint32_t last_guess = 4095;
 
+// True when the first sectors of areas A, B and C hold their catalogue headers
+// with P sectors per cylinder.
+bool catalogue_headers_at(image::Medium& medium, const AreaTable& table, std::uint32_t p);
+
 // Tries P = 32 .. 4095 in turn (each announced to candidate); a read that fails
 // counts as a miss. Nothing when no P fits.
 std::optional<std::uint32_t> guess_cylinder_sectors(image::Medium& medium, const AreaTable& table,

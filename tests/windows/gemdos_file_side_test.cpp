@@ -261,5 +261,36 @@ TEST(GemdosFileSide, DroppedFilesAreAddedAndDraggedRowsExtracted) {
     EXPECT_NE(drag, browser.file_side().destination);
 }
 
+TEST(GemdosFileSide, ExtractAsksBeforeReplacingPcFilesAndLeavesNoTemporaryFile) {
+    const std::vector<std::uint8_t> older{'o', 'l', 'd'};
+    const std::vector<std::uint8_t> hello{'h', 'e', 'l', 'l', 'o'};
+    struct Case {
+        std::vector<ui::Answer> answers;
+        std::size_t questions;
+        bool readme_replaced;
+    };
+    // README.TXT and A/B/DEEP.TXT exist: No keeps a file, Yes replaces it, and
+    // Yes to all ends the questions of this extract.
+    for (const Case& c : {Case{{ui::Answer::cancel, ui::Answer::cancel}, 2, false},
+                          Case{{ui::Answer::ok, ui::Answer::cancel}, 2, true},
+                          Case{{ui::Answer::yes_to_all}, 1, true}}) {
+        Browser b(sample_volume());
+        b.pick();
+        std::filesystem::create_directories(b.temp.file("A/B"));
+        test::write_file(b.temp.file("README.TXT"), older);
+        test::write_file(b.temp.file("A/B/DEEP.TXT"), older);
+        b.ui.prompts.answers.assign(c.answers.begin(), c.answers.end());
+        b.click(ids::select_all);
+        b.click(ids::extract);
+        std::size_t questions = 0;
+        for (const auto& m : b.ui.prompts.messages) questions += m.buttons == ui::Buttons::yes_all_no ? 1 : 0;
+        EXPECT_EQ(c.questions, questions);
+        EXPECT_EQ(c.readme_replaced ? hello : older, test::read_file(b.temp.file("README.TXT")));
+        EXPECT_EQ(c.questions == 1, test::read_file(b.temp.file("A/B/DEEP.TXT")) != older);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(b.temp.path()))
+            EXPECT_NE('.', entry.path().filename().string()[0]) << entry.path();
+    }
+}
+
 }  // namespace
 }  // namespace retrodisk::app
