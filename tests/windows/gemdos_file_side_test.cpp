@@ -6,6 +6,7 @@
 
 #include "app/gemdos_browser.h"
 #include "app/gemdos_browser_ids.h"
+#include "gemdos/gemdos_texts.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
 #include "unit/gemdos/fat_fixture.h"
@@ -253,10 +254,22 @@ TEST(GemdosFileSide, DroppedFilesAreAddedAndDraggedRowsExtracted) {
     std::filesystem::create_directory(drag);
     EXPECT_TRUE(browser.files_dragged(ui.ui, ids::file_list, drag).empty());  // nothing selected
     ui.window.list_select_range(ids::file_list, 2, 3, true);
+    // A PC file of the same name in the drag's folder stays unless the question says otherwise.
+    test::write_file(temp.file("drag/NEW.PRG"), {9});
+    ui.prompts.answers = {ui::Answer::cancel};
     EXPECT_EQ((std::vector<std::string>{temp.file("drag/A"), temp.file("drag/NEW.PRG")}),
               browser.files_dragged(ui.ui, ids::file_list, drag));
-    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), test::read_file(temp.file("drag/NEW.PRG")));
+    EXPECT_EQ(gemdos::replace_pc_file_question("NEW.PRG"), ui.prompts.messages.back());
+    EXPECT_EQ((std::vector<std::uint8_t>{9}), test::read_file(temp.file("drag/NEW.PRG")));
     EXPECT_TRUE(std::filesystem::exists(temp.file("drag/A/B/DEEP.TXT")));
+    // Dragged again: "Yes to all" at the first question replaces DEEP.TXT and NEW.PRG.
+    const std::size_t shown = ui.prompts.messages.size();
+    ui.prompts.answers = {ui::Answer::yes_to_all};
+    ui.window.list_select_range(ids::file_list, 2, 3, true);
+    browser.files_dragged(ui.ui, ids::file_list, drag);
+    ASSERT_EQ(shown + 1, ui.prompts.messages.size());
+    EXPECT_EQ(gemdos::replace_pc_file_question("DEEP.TXT"), ui.prompts.messages.back());
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), test::read_file(temp.file("drag/NEW.PRG")));
     // The destination of Extract stays as it was.
     EXPECT_NE(drag, browser.file_side().destination);
 }

@@ -6,6 +6,7 @@
 #include "app/main_window_ids.h"
 #include "app/pelmor_browser_actions.h"
 #include "app/pelmor_browser_ids.h"
+#include "pelmor/pelmor_texts.h"
 #include "support/pelmor_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
@@ -143,9 +144,17 @@ TEST_F(PelmorImportTest, DroppedFilesImportAndDraggedRowsExport) {
         const std::vector<std::string> dragged = c.files_dragged(ui, ids::catalogue_list, out.path().string());
         ASSERT_EQ(1u, dragged.size());
         EXPECT_EQ(Bytes(6912, 3), test::read_file(dragged[0]));
+        // Dragged again into that folder: the file there stays unless the question says otherwise.
+        test::write_file(dragged[0], Bytes(3, 9));
+        ui_.prompts.answers = {ui::Answer::cancel};
+        c.files_dragged(ui, ids::catalogue_list, out.path().string());
+        EXPECT_EQ(Bytes(3, 9), test::read_file(dragged[0]));
+        ui_.prompts.answers = {ui::Answer::ok};
+        c.files_dragged(ui, ids::catalogue_list, out.path().string());
+        EXPECT_EQ(Bytes(6912, 3), test::read_file(dragged[0]));
     });
     EXPECT_TRUE(ui_.prompts.file_dialogs.empty());
-    EXPECT_TRUE(ui_.prompts.messages.empty());
+    EXPECT_EQ((std::vector<ui::Message>(2, pelmor::replace_pc_file_question("screen.bin"))), ui_.prompts.messages);
     EXPECT_EQ("dd", keep_.headerless_stem);
 }
 
