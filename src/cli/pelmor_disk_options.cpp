@@ -26,12 +26,8 @@ bool settle_geometry(CommandContext& context, const MediumOptions& options, pelm
     if (options.chs.empty()) {
         auto found = pelmor::guess_cylinder_sectors(*disk.medium, disk.table, [](std::uint32_t) {});
         if (found) {
-            pelmor::take_guessed_geometry(s, *found);
-            if (s.geometry().cylinder_sectors() == *found) {
-                s.cylinders = s.geometry().cylinders_of(s.medium_sectors);
-                std::cerr << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders
-                          << " (guessed)\n";
-            }
+            pelmor::take_found_geometry(s, *found);
+            std::cerr << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders << " (guessed)\n";
         }
     }
     const auto p = static_cast<std::uint32_t>(s.geometry().cylinder_sectors());

@@ -35,4 +35,13 @@ void take_guessed_geometry(image::ProgramState& state, std::uint32_t p) {
     }
 }
 
+void take_found_geometry(image::ProgramState& state, std::uint32_t p) {
+    take_guessed_geometry(state, p);
+    if (state.geometry().cylinder_sectors() != p) {
+        state.sectors_per_track = static_cast<std::int32_t>(p);
+        state.heads = 1;
+    }
+    state.cylinders = state.geometry().cylinders_of(state.medium_sectors);
+}
+
 }  // namespace retrodisk::pelmor

@@ -27,4 +27,9 @@ std::optional<std::uint32_t> guess_cylinder_sectors(image::Medium& medium, const
 // geometry_guessed either way.
 void take_guessed_geometry(image::ProgramState& state, std::uint32_t p);
 
+// The found product as a whole geometry, for the commands that take the guess
+// without asking: as take_guessed_geometry, else one head of P sectors; the
+// cylinders are those the medium holds.
+void take_found_geometry(image::ProgramState& state, std::uint32_t p);
+
 }  // namespace retrodisk::pelmor

@@ -99,6 +99,11 @@ row "init larger than the file" 1 "the medium holds 20480" "-" -- "$CLI" pelmor 
 row "init that fits" 0 "" "pel.img" -- "$CLI" pelmor init pel.img --chs 32,8,80 --yes
 row "ls guesses the geometry" 0 "geometry: 32 8 80 (guessed)" "-" -- "$CLI" pelmor ls pel.img A
 row "ls with a wrong geometry" 1 "pelmor guess" "-" -- "$CLI" pelmor ls pel.img A --chs 32,16,40
+# 63 x 16 sectors a cylinder is neither 17 nor 32 a track: taken as one head of 1008.
+truncate -s $((63 * 16 * 20 * 512)) odd.img
+chmod 644 odd.img
+row "init of 63 x 16" 0 "" "odd.img" -- "$CLI" pelmor init odd.img --chs 63,16,20 --yes
+row "ls guesses 1008 a cylinder" 0 "geometry: 1008 1 20 (guessed)" "-" -- "$CLI" pelmor ls odd.img A
 row "areas read-only" 0 "A:" "-" -- nobody "$CLI" pelmor areas pel.img
 row "import read-only" 1 "The medium is read-only" "-" -- nobody "$CLI" pelmor import pel.img README.TXT
 row "erase read-only" 1 "The medium is read-only" "-" -- nobody "$CLI" pelmor erase pel.img A:0
