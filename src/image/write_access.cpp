@@ -4,6 +4,20 @@
 #include "image/storage.h"
 
 namespace retrodisk::image {
+namespace {
+
+// Stands in for the medium while no handle is open: nothing is read or written,
+// and as it counts as read-only the next write asks for access again.
+class ClosedStorage final : public Storage {
+public:
+    std::size_t read_at(std::uint64_t, void*, std::size_t) override { return 0; }
+    std::size_t write_at(std::uint64_t, const void*, std::size_t) override { return 0; }
+    std::int64_t size() const override { return -1; }
+    bool flush() override { return false; }
+    bool read_only() const override { return true; }
+};
+
+}  // namespace
 
 WriteAccess reopen_for_writing(const ProgramState& state, Medium& medium) {
     WriteAccess access;
@@ -13,7 +27,7 @@ WriteAccess reopen_for_writing(const ProgramState& state, Medium& medium) {
         return access;
     }
     // Our own shared read lock would refuse the writer's lock: let go of it first.
-    medium.replace_storage(std::make_unique<MemoryStorage>(std::vector<std::uint8_t>{}));
+    medium.replace_storage(std::make_unique<ClosedStorage>());
     OpenedStorage opened = open_storage_with_reason(access.path, platform::Access::read_write);
     if (opened.storage) {
         medium.replace_storage(std::move(opened.storage));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/gemdos_browser_ids.h"
 #include "app/main_window.h"
@@ -206,6 +207,39 @@ TEST_F(GemdosBrowserTest, FailedWritesOfSectorZeroAreReported) {
     });
     const auto disk = atari_disk();
     EXPECT_EQ(std::vector<std::uint8_t>(disk.begin(), disk.begin() + 512), sector0());
+}
+
+// The browser reads through a read-only handle; Add files, a drop and New folder
+// ask for write access as they start. A medium that cannot be opened for writing
+// (here: gone since the browser opened it) refuses them with the path and the
+// reason, and refuses again until it can be opened.
+TEST_F(GemdosBrowserTest, WritesAskForWriteAccessAsTheyStart) {
+    select_image(atari_disk());
+    const std::string pc = temp.file("NEW.PRG");
+    test::write_file(pc, {1, 2, 3});
+    run([&](GemdosBrowser& b, ui::Ui& u) {
+        pick(b, u, 0);
+        EXPECT_TRUE(b.session().disk.medium->storage().read_only());
+        const std::vector<std::uint8_t> bytes = test::read_file(image_path);
+        std::filesystem::remove(image_path);
+        ui.prompts.file_choices.push_back({pc});
+        b.command(u, ids::add_files, 0);
+        b.files_dropped(u, ids::file_list, {pc});
+        dialog().set_text(ids::folder_name, "NEWDIR");
+        b.command(u, ids::new_folder, 0);
+        const ui::Message refused{"The medium is read-only\n" + image_path + ": No such file or directory", "Error",
+                                  ui::Icon::error, ui::Buttons::ok};
+        EXPECT_EQ((std::vector<ui::Message>(3, refused)), ui.prompts.messages);
+        EXPECT_EQ(2, dialog().list_count(ids::file_list));
+
+        // Back in place, the medium is opened for writing and the folder made.
+        test::write_file(image_path, bytes);
+        b.command(u, ids::new_folder, 0);
+        EXPECT_EQ(3u, ui.prompts.messages.size());
+        EXPECT_FALSE(b.session().disk.medium->storage().read_only());
+        EXPECT_EQ(3, dialog().list_count(ids::file_list));
+    });
+    EXPECT_NE(atari_disk(), test::read_file(image_path));
 }
 
 TEST_F(GemdosBrowserTest, PartitionExtractHandsTheRangeToTheMainWindow) {
