@@ -74,7 +74,7 @@ void register_guess(CLI::App& pelmor, CommandContext& context) {
     auto* command = pelmor.add_subcommand("guess", "Find the sectors per track and heads of a Pelmor disk (\"Guess geo.\")");
     add_disk_options(command, options);
     command->callback([&context] {
-        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor guess");
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor guess", platform::Access::read, Geometry::as_given);
         if (!opened(disk)) return;
         auto& s = context.state;
         auto found = pelmor::guess_cylinder_sectors(*disk.medium, disk.table, [](std::uint32_t) {});
