@@ -83,9 +83,10 @@ void register_guess(CLI::App& pelmor, CommandContext& context) {
             context.exit_code = exit_failed;
             return;
         }
-        pelmor::take_guessed_geometry(s, *found);
-        // As the Main window takes it over: the cylinders from the sector count
-        if (s.geometry().cylinder_sectors() > 0) s.cylinders = s.geometry().cylinders_of(s.medium_sectors);
+        // The geometry the other commands take without --chs: one that reads the
+        // catalogues again when given back, also for a product of neither 17
+        // nor 32 sectors a track (the window keeps its own there).
+        pelmor::take_found_geometry(s, *found);
         std::cout << pelmor::guess_found_line(*found) << '\n'
                   << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders << '\n';
     });

@@ -118,12 +118,14 @@ screen           C 16384,6912" "$(run ls S --chs 32,8,60 | head -3)"
 done
 
 # The guess on disks laid out with other geometries
-for chs in 17,4,300:"68 guess... |geometry: 17 4 300" 63,16,40:"1008 guess... |geometry: 32 8 157"; do
+for chs in 17,4,300:"68 guess... |geometry: 17 4 300" 63,16,40:"1008 guess... |geometry: 1008 1 40"; do
   img="$work/guess.img"; rm -f "$img"
   IFS=, read -r s h c <<< "${chs%%:*}"
   truncate -s $((s * h * c * 512)) "$img"
   "$CLI" pelmor init "$img" --chs "$s,$h,$c" --yes >/dev/null
   expect_eq "guess $s x $h" "${chs#*:}" "$("$CLI" pelmor guess "$img" | paste -sd'|')"
+  read -r _ gs gh gc <<< "$("$CLI" pelmor guess "$img" | tail -1)"
+  expect_contains "guessed $s x $h reads the catalogue" "Free:" "$("$CLI" pelmor ls "$img" A --chs "$gs,$gh,$gc" 2>&1)"
 done
 "$CLI" pelmor guess "$work/notes.doc" >/dev/null 2>&1; expect_eq "guess on no disk fails" 1 $?
 
