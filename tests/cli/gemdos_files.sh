@@ -31,11 +31,6 @@ lfn="$work/lfn"
 mkdir -p "$lfn"
 echo "best of" > "$lfn/Best of Atari.txt"
 
-# fsck.fat -n output without the label notes that the Atari variant's fresh volumes already carry.
-fsck_findings() {
-  fsck.fat -n "$1" 2>&1 | grep -v -i -e '^fsck.fat ' -e 'label' -e 'Auto-' -e 'Leaving filesystem unchanged' \
-    -e ' files, [0-9]*/[0-9]* clusters' -e '^$'
-}
 
 # Files only: relative path, size, last-write time (folders get the time of copying).
 file_times() { (cd "$1" && find . -type f -printf '%P %s %T@\n' | sort); }
