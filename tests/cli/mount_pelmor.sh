@@ -23,25 +23,11 @@ h[0] = 0x3F
 struct.pack_into('<H', h, 23, 0x6000)
 ram = bytearray((a * 7 + a // 256) & 0xFF for a in range(49152))
 open(out + '/snap.sna', 'wb').write(h + ram)
-open(out + '/screen.scr', 'wb').write(bytes((i * 3) & 0xFF for i in range(6912)))
-open(out + '/code.bin', 'wb').write(bytes((i * 5 + 1) & 0xFF for i in range(3000)))
-open(out + '/bad.scr', 'wb').write(bytes(6913))
-open(out + '/notes.doc', 'wb').write(b'skipped')
 for i in range(1, 7):
     open(out + '/x%d.bin' % i, 'wb').write(bytes([i]) * 49152)
-def block(flag, body):
-    data = bytes([flag]) + body
-    x = 0
-    for b in data: x ^= b
-    return struct.pack('<H', len(data) + 1) + data + bytes([x])
-def header(kind, name, length, p1, p2):
-    return block(0, bytes([kind]) + name.ljust(10).encode() + struct.pack('<3H', length, p1, p2))
-tape = header(0, 'loader', 40, 10, 40) + block(0xFF, bytes(range(40)))
-tape += header(3, 'loader', 500, 30000, 0) + block(0xFF, bytes((i * 9) & 0xFF for i in range(500)))
-tape += block(0xFF, bytes(range(100)))
-open(out + '/game.tap', 'wb').write(tape)
 PY
 python3 "$work/make.py" "$work"
+python3 "$TESTS_DIR/support/zx_pc_files.py" "$work"
 
 hdf256_file() {  # FILE SIZE: an HDF 256 image with its header
   { printf 'RS-IDE\x1a\x10\x01\x80\x00'; head -c 117 /dev/zero; } > "$1"
