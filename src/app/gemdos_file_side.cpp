@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/gemdos_browser_ids.h"
+#include "app/gemdos_partition_side.h"
 #include "gemdos/gemdos_texts.h"
 #include "platform/pc_files.h"
 
@@ -118,6 +119,7 @@ void GemdosFileSide::open_partition(ui::Ui& ui, GemdosBrowserSession& session) {
         return;
     }
     volume_ = std::move(opened.volume);
+    session_ = &session;
     ui.window.set_text(ids::path_line, "ROOT");
     show_listing(ui, gemdos::ListingRule::root);
     show_usage(ui);
@@ -199,6 +201,14 @@ bool GemdosFileSide::extract_selection_into(ui::Ui& ui, const std::string& targe
         ui.prompts.message_box(gemdos::extract_open_failed_message(target));
         return false;
     }
+    // Asked once for each PC file that exists, until "Yes to all".
+    bool replace_all = false;
+    options.replace_existing = [&ui, &replace_all](const std::string& name) {
+        if (replace_all) return true;
+        const ui::Answer answer = ui.prompts.message_box(gemdos::replace_pc_file_question(name));
+        replace_all = answer == ui::Answer::yes_to_all;
+        return answer != ui::Answer::cancel;
+    };
     auto relist = [this, &ui] { show_listing(ui, gemdos::ListingRule::relist); };
     ExtractWindow report(ui, error_pause, relist);
     if (gemdos::extract_to_folder(*volume_, picked, folder, options, report) == gemdos::ExtractEnd::folder_unreadable) {
@@ -236,6 +246,7 @@ void GemdosFileSide::add_paths(ui::Ui& ui, const std::vector<std::string>& paths
         ui.prompts.message_box(gemdos::no_partition_message());
         return;
     }
+    if (!obtain_write_access(ui, *session_)) return;
     ui.window.repaint();
     ui.activity.wait_cursor();
     gemdos::AddOptions options;
@@ -254,6 +265,7 @@ void GemdosFileSide::new_folder(ui::Ui& ui) {
         return;
     }
     const std::string text = ui.window.text(ids::folder_name).substr(0, gemdos::folder_name_limit);
+    if (!obtain_write_access(ui, *session_)) return;
     AddResult result = gemdos::make_folder(*volume_, text, platform::current_time_utc());
     if (!gemdos::refused_name(result)) ui.window.set_text(ids::info_line, gemdos::stored_text(*gemdos::make_83_name(text)));
     if (result != AddResult::done) ui.prompts.message_box(gemdos::add_message(result, "", ui::Icon::error));

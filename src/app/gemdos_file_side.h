@@ -54,6 +54,7 @@ private:
     std::vector<gemdos::Entry> selected_entries(ui::Ui& ui) const;
     bool listing_on_screen(ui::Ui& ui) const;
 
+    GemdosBrowserSession* session_ = nullptr;  // of the open volume
     std::optional<gemdos::Volume> volume_;
     std::vector<gemdos::Entry> entries_;  // row k of the directory list is entries_[k]
     std::vector<std::string> rows_;

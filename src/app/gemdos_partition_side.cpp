@@ -6,6 +6,7 @@
 #include "app/gemdos_browser_ids.h"
 #include "gemdos/gemdos_texts.h"
 #include "image/medium_texts.h"
+#include "image/write_access.h"
 
 namespace retrodisk::app {
 namespace {
@@ -39,6 +40,12 @@ bool open_browser_handle(ui::Ui& ui, GemdosBrowserSession& session) {
     return false;
 }
 
+bool obtain_write_access(ui::Ui& ui, GemdosBrowserSession& session) {
+    const image::WriteAccess access = image::reopen_for_writing(session.state, *session.disk.medium);
+    if (!access.granted) ui.prompts.message_box(image::medium_read_only_message(access));
+    return access.granted;
+}
+
 void list_root_partitions(ui::Ui& ui, GemdosBrowserSession& session) {
     session.selected_partition = -1;
     const bool read = gemdos::read_partition_list(session.disk);
@@ -67,6 +74,7 @@ gemdos::SeekOutcome seek_lost_partitions(ui::Ui& ui, GemdosBrowserSession& sessi
 ActionResult write_table_from_scan(ui::Ui& ui, GemdosBrowserSession& session) {
     auto path = ui.prompts.choose_file(image_file_dialog(ui::FileDialog::Kind::save));
     if (!path) return ActionResult::cancelled;
+    if (!obtain_write_access(ui, session)) return ActionResult::failed;
     switch (gemdos::write_table(session.disk, *path)) {
         case gemdos::TableWrite::backup_unopened: return ActionResult::failed;  // nothing written to the medium
         case gemdos::TableWrite::backup_failed:
@@ -86,9 +94,14 @@ ActionResult write_table_from_scan(ui::Ui& ui, GemdosBrowserSession& session) {
 ActionResult restore_table_from_file(ui::Ui& ui, GemdosBrowserSession& session) {
     auto path = ui.prompts.choose_file(image_file_dialog(ui::FileDialog::Kind::open));
     if (!path) return ActionResult::cancelled;
-    switch (gemdos::restore_table(session.disk, *path)) {
+    const gemdos::SavedSectorCheck check = gemdos::check_saved_sector(*path);
+    if (check.status == gemdos::TableRestore::written && !obtain_write_access(ui, session)) return ActionResult::failed;
+    switch (check.status == gemdos::TableRestore::written ? gemdos::restore_table(session.disk, *path) : check.status) {
         case gemdos::TableRestore::file_unopened:
-            ui.prompts.message_box(image::file_open_failed_message());
+            ui.prompts.message_box(image::with_open_reason(image::file_open_failed_message(), *path, check.error));
+            return ActionResult::failed;
+        case gemdos::TableRestore::not_a_sector0:
+            ui.prompts.message_box(gemdos::not_saved_sector_message(*path, check.size));
             return ActionResult::failed;
         case gemdos::TableRestore::file_unread:
             ui.prompts.message_box(gemdos::file_unread_message());

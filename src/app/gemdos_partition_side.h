@@ -13,6 +13,10 @@ enum class ActionResult { done, cancelled, failed };
 // Opens the browser's handle on the selected medium; false after "Access to drive denied".
 bool open_browser_handle(ui::Ui& ui, GemdosBrowserSession& session);
 
+// Reopens the browser's medium for writing as an operation that writes starts;
+// false after "The medium is read-only".
+bool obtain_write_access(ui::Ui& ui, GemdosBrowserSession& session);
+
 // Reads sector 0 and fills list 304 as the dialog opens.
 void list_root_partitions(ui::Ui& ui, GemdosBrowserSession& session);
 

@@ -52,9 +52,17 @@ void export_selection(ui::Ui& ui, PelmorBrowserSession& session, const std::stri
     bool save_bin = ui.window.checked(ids::save_bin);
     std::vector<pelmor::ExportItem> items;
     for (const SelectedFile& file : session.selection) items.push_back({file.area, file.slot});
+    // Asked once for each PC file that exists, until "Yes to all".
+    bool replace_all = false;
+    auto replace = [&ui, &replace_all](const std::string& name) {
+        if (replace_all) return true;
+        const ui::Answer answer = ui.prompts.message_box(pelmor::replace_pc_file_question(name));
+        replace_all = answer == ui::Answer::yes_to_all;
+        return answer != ui::Answer::cancel;
+    };
     pelmor::ExportCounts counts =
         pelmor::export_files(session.disk(), items, save_bin, folder,
-                             [&ui](const pelmor::MessageText& message) { show_message(ui, message); });
+                             [&ui](const pelmor::MessageText& message) { show_message(ui, message); }, replace);
     if (!pelmor::read_catalogue(session.disk(), session.current_area(), session.catalogue)) {
         show_message(ui, pelmor::catalogue_unread_message(session.current_area()));
     }
@@ -155,7 +163,7 @@ void show_area_space(ui::Window& window, const PelmorBrowserSession& session) {
 
 PartitionHandoff run_pelmor_browser(ui::Ui& ui, image::ProgramState& state, PelmorBrowserKeep& keep) {
     PelmorBrowserSession session(state, keep);
-    pelmor::OpenedDisk opened = pelmor::open_pelmor_disk(state, platform::Access::read_write);
+    pelmor::OpenedDisk opened = pelmor::open_pelmor_disk(state, platform::Access::read);
     switch (opened.error) {
         case pelmor::OpenedDisk::Error::cannot_open: show_message(ui, image::access_denied_message()); return {};
         case pelmor::OpenedDisk::Error::table_unreadable:

@@ -2,6 +2,7 @@
 
 #include "app/pelmor_browser_ids.h"
 #include "app/pelmor_browser_session.h"
+#include "image/write_access.h"
 #include "pelmor/geometry_guess.h"
 #include "pelmor/pelmor_texts.h"
 #include "pelmor/pelmor_erase.h"
@@ -15,6 +16,13 @@ namespace ids = pelmor_ids;
 
 // A stem is at most the first two characters of its edit.
 std::string stem_of(const ui::Window& window, int id) { return window.text(id).substr(0, 2); }
+
+// Write access to the browser's medium as import or erase starts.
+bool obtain_write_access(ui::Ui& ui, PelmorBrowserSession& session) {
+    const image::WriteAccess access = image::reopen_for_writing(session.state, *session.medium);
+    if (!access.granted) ui.prompts.message_box(image::medium_read_only_message(access));
+    return access.granted;
+}
 
 }  // namespace
 
@@ -43,7 +51,7 @@ void import_paths(ui::Ui& ui, PelmorBrowserSession& session, const std::vector<s
     auto& w = ui.window;
     auto& keep = session.keep();
     keep_stems(w, keep);
-    if (paths.empty()) return;
+    if (paths.empty() || !obtain_write_access(ui, session)) return;
     w.repaint();
     w.list_reset(ids::selection_list);
     session.selection.clear();
@@ -66,6 +74,7 @@ void import_paths(ui::Ui& ui, PelmorBrowserSession& session, const std::vector<s
 void erase_selected_files(ui::Ui& ui, PelmorBrowserSession& session) {
     std::vector<pelmor::FileReference> files;
     for (const SelectedFile& file : session.selection) files.push_back({file.area, file.slot});
+    if (!files.empty() && !obtain_write_access(ui, session)) return;
     const int erased = pelmor::erase_files(session.disk(), session.catalogue, files,
                                            [&ui](const pelmor::MessageText& message) { ui.prompts.message_box(message); });
     ui.window.set_text(ids::transfer_line, pelmor::erased_line(erased));

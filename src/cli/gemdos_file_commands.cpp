@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/gemdos_disk_access.h"
 #include "gemdos/gemdos_texts.h"
+#include "image/write_access.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::cli {
@@ -101,6 +102,10 @@ public:
     void folder_refused(const std::string& name, gemdos::FolderRefusal why) override {
         context_.prompts.message_box(gemdos::folder_refused_message(why, name));
     }
+    void file_kept(const std::string& name) override {
+        ++errors;
+        std::cerr << "get: " << name << " exists in the PC folder; give --overwrite to replace it\n";
+    }
     void folder_shown(const std::string&, bool) override {}
     void folder_row(const std::string&) override {}
     void walk_finished() override {}
@@ -123,6 +128,16 @@ private:
     CommandContext& context_;
 };
 
+// Write access to the medium as put and mkdir start; false (message printed,
+// exit status set) when the medium is read-only.
+bool obtain_write_access(CommandContext& context, OpenFolder& folder) {
+    const image::WriteAccess access = image::reopen_for_writing(context.state, *folder.disk.medium);
+    if (access.granted) return true;
+    context.prompts.message_box(image::medium_read_only_message(access));
+    context.finish(false);
+    return false;
+}
+
 }  // namespace
 
 void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
@@ -139,6 +154,8 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     get->add_option("NAME", get_names, "Files or folders of the folder, by their PC names")->required();
     get->add_option("--to", get_to, "PC folder that receives the copies")->required();
     add_current_time(get, get_options);
+    static bool overwrite = false;
+    get->add_flag("--overwrite", overwrite, "Replace PC files that exist already");
     get->callback([&context] {
         auto folder = open_folder(context, get_options, "get");
         if (!folder) return;
@@ -162,6 +179,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
         }
         gemdos::ExtractOptions options;
         options.use_entry_time = !get_options.current_time;
+        if (overwrite) options.replace_existing = [](const std::string&) { return true; };
         ExtractConsole report(context);
         context.activity.wait_cursor();
         const gemdos::ExtractEnd end = gemdos::extract_to_folder(folder->volume, entries, destination, options, report);
@@ -177,7 +195,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     add_current_time(put, put_options);
     put->callback([&context] {
         auto folder = open_folder(context, put_options, "put");
-        if (!folder) return;
+        if (!folder || !obtain_write_access(context, *folder)) return;
         gemdos::AddOptions options;
         options.use_file_time = !put_options.current_time;
         options.now = platform::current_time_utc();
@@ -197,7 +215,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     mkdir->add_option("NAME", mkdir_name, "Folder name (8.3; typed as the upper-case field takes it)")->required();
     mkdir->callback([&context] {
         auto folder = open_folder(context, mkdir_options, "mkdir");
-        if (!folder) return;
+        if (!folder || !obtain_write_access(context, *folder)) return;
         std::string text = mkdir_name.substr(0, gemdos::folder_name_limit);
         for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const gemdos::AddResult result = gemdos::make_folder(folder->volume, text, platform::current_time_utc());

@@ -1,10 +1,12 @@
 // partitions, seek, write-pt, restore-pt, extract-partition
+#include <filesystem>
 #include <iostream>
 
 #include "cli/commands.h"
 #include "cli/gemdos_disk_access.h"
 #include "gemdos/gemdos_texts.h"
 #include "image/medium_texts.h"
+#include "image/write_access.h"
 
 namespace retrodisk::cli {
 namespace {
@@ -36,10 +38,27 @@ bool run_seek(CommandContext& context, gemdos::Disk& disk, bool print_rows) {
     activity.wait_cursor();
     gemdos::SeekOutcome outcome = gemdos::seek(disk, context.state.medium_sectors, watch);
     activity.arrow_cursor();
-    if (print_rows)
+    if (print_rows) {
         for (const auto& found : outcome.found) std::cout << gemdos::seek_row_text(found) << '\n';
+        if (outcome.found.empty() && !outcome.read_failed && !outcome.stopped)
+            std::cerr << gemdos::no_partitions_found_line << '\n';
+    }
     if (outcome.read_failed) context.prompts.message_box(gemdos::sector_unread_message(outcome.failed_sector));
     return !outcome.read_failed && !outcome.stopped;
+}
+
+// "Are you sure?" before sector 0 is written, then write access to the medium;
+// false (exit status set) when cancelled or refused.
+bool ask_sector0_write(CommandContext& context, gemdos::Disk& disk, const std::string& operation) {
+    if (context.prompts.message_box(gemdos::sector0_write_question(operation)) != ui::Answer::ok) {
+        context.finish(false);
+        return false;
+    }
+    const image::WriteAccess access = image::reopen_for_writing(context.state, *disk.medium);
+    if (access.granted) return true;
+    context.prompts.message_box(image::medium_read_only_message(access));
+    context.finish(false);
+    return false;
 }
 
 }  // namespace
@@ -49,7 +68,9 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
     disk_command(app, context, "partitions", "List the partitions of a GemDos, FAT16 or PC disk", list_options)
         ->callback([&context] {
             auto disk = open_gemdos_disk(context, list_options, "partitions");
-            if (disk) print_partition_rows(*disk);
+            if (!disk) return;
+            print_partition_rows(*disk);
+            if (disk->partitions.empty()) std::cerr << gemdos::no_partitions_found_line << '\n';
         });
 
     static MediumOptions seek_options;
@@ -68,8 +89,15 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
     write_pt->add_option("--backup", backup_path, "File that receives the old sector 0")->required();
     write_pt->add_option("--count", write_options.count, "Sectors to search (default: the whole medium)");
     write_pt->callback([&context] {
+        // A backup is never replaced: it may be the only copy of an earlier sector 0.
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(backup_path, ignored).type() != std::filesystem::file_type::not_found) {
+            std::cerr << "write-pt: " << backup_path << ": the backup file exists already; name a new one\n";
+            context.finish(false);
+            return;
+        }
         auto disk = open_gemdos_disk(context, write_options, "write-pt");
-        if (!disk) return;
+        if (!disk || !ask_sector0_write(context, *disk, "Write PT")) return;
         if (!run_seek(context, *disk, false)) {
             context.finish(false);
             return;
@@ -102,8 +130,17 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
     restore->callback([&context] {
         auto disk = open_gemdos_disk(context, restore_options, "restore-pt");
         if (!disk) return;
-        switch (gemdos::restore_table(*disk, restore_path)) {
-            case gemdos::TableRestore::file_unopened: context.prompts.message_box(image::file_open_failed_message()); break;
+        const gemdos::SavedSectorCheck check = gemdos::check_saved_sector(restore_path);
+        if (check.status == gemdos::TableRestore::written && !ask_sector0_write(context, *disk, "PT from file")) return;
+        switch (check.status == gemdos::TableRestore::written ? gemdos::restore_table(*disk, restore_path)
+                                                              : check.status) {
+            case gemdos::TableRestore::file_unopened:
+                context.prompts.message_box(
+                    image::with_open_reason(image::file_open_failed_message(), restore_path, check.error));
+                break;
+            case gemdos::TableRestore::not_a_sector0:
+                context.prompts.message_box(gemdos::not_saved_sector_message(restore_path, check.size));
+                break;
             case gemdos::TableRestore::file_unread: context.prompts.message_box(gemdos::file_unread_message()); break;
             case gemdos::TableRestore::write_failed: context.prompts.message_box(gemdos::root_write_failed_message()); break;
             case gemdos::TableRestore::written:

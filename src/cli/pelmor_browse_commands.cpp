@@ -60,11 +60,13 @@ void register_export(CLI::App& pelmor, CommandContext& context) {
     static std::vector<std::string> files;
     static std::string folder;
     static bool bin = false;
+    static bool overwrite = false;
     auto* command = pelmor.add_subcommand("export", "Save files as .tap, .z80 or .bin (\"Save sel.\")");
     add_disk_options(command, options);
     command->add_option("FILE", files, "AREA:SLOT or AREA:NAME, in the order they are saved")->required();
     command->add_flag("--bin", bin, "Save every file raw (\"Save bin.\")");
     command->add_option("--to", folder, "Folder that receives the files")->required();
+    command->add_flag("--overwrite", overwrite, "Replace PC files that exist already");
     command->callback([&context] {
         if (!std::filesystem::is_directory(folder)) {
             std::cerr << "pelmor export: not a folder: " << folder << '\n';
@@ -80,8 +82,15 @@ void register_export(CLI::App& pelmor, CommandContext& context) {
         if (!found) return;
         std::vector<pelmor::ExportItem> items;
         for (const auto& reference : *found) items.push_back({reference.area, reference.slot});
+        auto replace = [&context](const std::string& name) {
+            if (overwrite) return true;
+            std::cerr << "pelmor export: " << name << " exists in " << folder << "; give --overwrite to replace it\n";
+            context.prompts.reported_error = true;
+            return false;
+        };
         pelmor::ExportCounts counts = pelmor::export_files(
-            access, items, bin, folder, [&context](const pelmor::MessageText& message) { show_message(context, message); });
+            access, items, bin, folder, [&context](const pelmor::MessageText& message) { show_message(context, message); },
+            replace);
         std::cout << pelmor::export_summary(counts.tape_files, counts.other_files) << '\n';
         context.finish(!context.prompts.reported_error);
     });

@@ -4,6 +4,8 @@
 
 #include "image/medium_texts.h"
 #include "cli/compressed_refusal.h"
+#include "image/write_access.h"
+#include "pelmor/geometry_guess.h"
 
 namespace retrodisk::cli {
 
@@ -15,8 +17,31 @@ void add_disk_options(CLI::App* command, MediumOptions& options) {
 
 void show_message(CommandContext& context, const ui::Message& message) { context.prompts.message_box(message); }
 
+namespace {
+
+// The geometry the catalogues are found at: --chs, or else the guess's. False
+// (message printed) when the catalogues are not where the geometry puts them.
+bool settle_geometry(CommandContext& context, const MediumOptions& options, pelmor::OpenedDisk& disk) {
+    auto& s = context.state;
+    if (options.chs.empty()) {
+        auto found = pelmor::guess_cylinder_sectors(*disk.medium, disk.table, [](std::uint32_t) {});
+        if (found) {
+            pelmor::take_found_geometry(s, *found);
+            std::cerr << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders << " (guessed)\n";
+        }
+    }
+    const auto p = static_cast<std::uint32_t>(s.geometry().cylinder_sectors());
+    if (pelmor::catalogue_headers_at(*disk.medium, disk.table, p)) return true;
+    std::cerr << "The catalogues cannot be read with the geometry " << s.sectors_per_track << ' ' << s.heads << ' '
+              << s.cylinders << ": it is not the one the disk was initialized with.\n"
+              << "Run `retrodisk-cli pelmor guess " << options.medium << "` to find it, and give it with --chs.\n";
+    return false;
+}
+
+}  // namespace
+
 pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& options, const char* command,
-                             platform::Access access) {
+                             platform::Access access, Geometry geometry) {
     pelmor::OpenedDisk opened;
     SelectedMedium selected = select_medium(context, options);
     if (!selected.ok) {
@@ -29,7 +54,7 @@ pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& optio
         opened.error = pelmor::OpenedDisk::Error::cannot_open;
         return opened;
     }
-    opened = pelmor::open_pelmor_disk(context.state, access);
+    opened = pelmor::open_pelmor_disk(context.state, platform::Access::read);
     switch (opened.error) {
         case pelmor::OpenedDisk::Error::cannot_open: show_message(context, image::access_denied_message()); break;
         case pelmor::OpenedDisk::Error::table_unreadable:
@@ -37,7 +62,24 @@ pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& optio
             break;
         case pelmor::OpenedDisk::Error::none: break;
     }
-    if (opened.error != pelmor::OpenedDisk::Error::none) context.exit_code = exit_failed;
+    if (opened.error != pelmor::OpenedDisk::Error::none) {
+        context.exit_code = exit_failed;
+        return opened;
+    }
+    if (geometry == Geometry::checked && !settle_geometry(context, options, opened)) {
+        opened.error = pelmor::OpenedDisk::Error::table_unreadable;
+        context.exit_code = exit_failed;
+        return opened;
+    }
+    // Read-only until a command that writes asks for more.
+    if (access != platform::Access::read) {
+        const image::WriteAccess write = image::reopen_for_writing(context.state, *opened.medium);
+        if (!write.granted) {
+            show_message(context, image::medium_read_only_message(write));
+            opened.error = pelmor::OpenedDisk::Error::cannot_open;
+            context.exit_code = exit_failed;
+        }
+    }
     return opened;
 }
 

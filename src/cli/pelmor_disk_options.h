@@ -19,9 +19,12 @@ void add_disk_options(CLI::App* command, MediumOptions& options);
 void show_message(CommandContext& context, const ui::Message& message);
 
 // Selects MEDIUM and opens it as the browser does; on failure the reason is
-// printed and the exit status set.
+// printed and the exit status set. Without --chs the geometry is the one the
+// guess finds (printed on standard error); a geometry at which the catalogues
+// cannot be found is refused. The guess command itself takes the medium as it is.
+enum class Geometry { checked, as_given };
 pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& options, const char* command,
-                             platform::Access access = platform::Access::read);
+                             platform::Access access = platform::Access::read, Geometry geometry = Geometry::checked);
 
 // Checks that every FILE names an area as AREA:SLOT or AREA:NAME, before the
 // medium is opened; a wrong one is a usage error.

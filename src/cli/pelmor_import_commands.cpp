@@ -74,7 +74,7 @@ void register_guess(CLI::App& pelmor, CommandContext& context) {
     auto* command = pelmor.add_subcommand("guess", "Find the sectors per track and heads of a Pelmor disk (\"Guess geo.\")");
     add_disk_options(command, options);
     command->callback([&context] {
-        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor guess");
+        pelmor::OpenedDisk disk = open_disk(context, options, "pelmor guess", platform::Access::read, Geometry::as_given);
         if (!opened(disk)) return;
         auto& s = context.state;
         auto found = pelmor::guess_cylinder_sectors(*disk.medium, disk.table, [](std::uint32_t) {});
@@ -83,9 +83,10 @@ void register_guess(CLI::App& pelmor, CommandContext& context) {
             context.exit_code = exit_failed;
             return;
         }
-        pelmor::take_guessed_geometry(s, *found);
-        // As the Main window takes it over: the cylinders from the sector count
-        if (s.geometry().cylinder_sectors() > 0) s.cylinders = s.geometry().cylinders_of(s.medium_sectors);
+        // The geometry the other commands take without --chs: one that reads the
+        // catalogues again when given back, also for a product of neither 17
+        // nor 32 sectors a track (the window keeps its own there).
+        pelmor::take_found_geometry(s, *found);
         std::cout << pelmor::guess_found_line(*found) << '\n'
                   << "geometry: " << s.sectors_per_track << ' ' << s.heads << ' ' << s.cylinders << '\n';
     });

@@ -13,9 +13,10 @@ namespace retrodisk::gemdos {
 
 image::SectorLayout browser_layout(const image::ProgramState& state);
 
-// Opened for reading and writing unless told otherwise; nullptr when it cannot be opened.
+// Opened for reading unless told otherwise (an operation that writes asks for
+// write access when it starts); nullptr when it cannot be opened.
 std::unique_ptr<image::Medium> open_browser_medium(const image::ProgramState& state,
-                                                   platform::Access access = platform::Access::read_write);
+                                                   platform::Access access = platform::Access::read);
 
 // The medium reads and writes sectors as stored (never swapped) while this lives.
 class StoredSectors {

@@ -78,6 +78,7 @@ Listing list_entries(const Directory& dir, const VolumeGeometry& g, ListingRule 
         if (e.first() == entry_unused) break;
         if (e.first() == entry_deleted) continue;
         if (e.first() == '.' && rule != ListingRule::root) continue;
+        if (e.is_long_name()) continue;
         if (listing.rows.size() == listing_limit && rule != ListingRule::every) break;
         listing.rows.push_back(row_text(e));
         listing.offsets.push_back(offset);

@@ -15,6 +15,7 @@ namespace retrodisk::gemdos {
 constexpr std::uint32_t entry_size = 32;
 constexpr std::uint8_t attribute_folder = 0x10;
 constexpr std::uint8_t attribute_volume = 0x08;
+constexpr std::uint8_t attribute_long_name = 0x0F;
 constexpr std::uint8_t entry_unused = 0x00;
 constexpr std::uint8_t entry_deleted = 0xE5;
 // A folder's clusters are loaded while they start below this byte and fit the buffer.
@@ -32,6 +33,8 @@ struct EntryView {
     std::uint8_t attributes() const { return bytes[11]; }
     bool is_folder() const { return (attributes() & attribute_folder) != 0; }
     bool is_volume() const { return (attributes() & attribute_volume) != 0; }
+    // A piece of a long name written by VFAT tools: kept as it is, never a row.
+    bool is_long_name() const { return (attributes() & 0x3F) == attribute_long_name; }
     std::uint16_t time() const;
     std::uint16_t date() const;
     std::uint16_t first_cluster() const;

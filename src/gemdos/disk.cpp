@@ -2,6 +2,7 @@
 
 #include "gemdos/browser_medium.h"
 #include "gemdos/partition_extract.h"
+#include "image/sector0.h"
 #include "image/storage.h"
 
 namespace retrodisk::gemdos {
@@ -56,7 +57,33 @@ TableWrite write_table(Disk& disk, const std::string& backup_path) {
     return written == RootWrite::written ? TableWrite::written : TableWrite::nothing_to_write;
 }
 
+SavedSectorCheck check_saved_sector(const std::string& path) {
+    SavedSectorCheck check;
+    image::OpenedStorage opened = image::open_storage_with_reason(path, platform::Access::read);
+    if (!opened.storage) {
+        check.error = opened.error;
+        return check;
+    }
+    check.size = opened.storage->size();
+    if (check.size < 0) {
+        check.status = TableRestore::file_unread;
+        return check;
+    }
+    check.status = TableRestore::not_a_sector0;
+    if (check.size != static_cast<std::int64_t>(image::sector0_size)) return check;
+    Sector saved{};
+    if (opened.storage->read_at(0, saved.data(), saved.size()) != saved.size()) {
+        check.status = TableRestore::file_unread;
+        return check;
+    }
+    if (image::classify_sector0(saved.data()).medium_type == image::medium_unknown) return check;
+    check.status = TableRestore::written;
+    return check;
+}
+
 TableRestore restore_table(Disk& disk, const std::string& path) {
+    const SavedSectorCheck check = check_saved_sector(path);
+    if (check.status != TableRestore::written) return check.status;
     auto file = image::open_storage(path, platform::Access::read);
     if (!file) return TableRestore::file_unopened;
     RootRestore restored = restore_partition_table(*disk.medium, disk.root, disk.medium_swapped, *file);

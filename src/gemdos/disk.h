@@ -31,10 +31,9 @@ struct Disk {
     bool has_partition(int k) const { return k >= 0 && static_cast<std::size_t>(k) < partitions.size(); }
 };
 
-// Opens the selected medium (for reading and writing unless told otherwise);
-// nothing when it cannot be opened.
-std::optional<Disk> open_disk(const image::ProgramState& state,
-                              platform::Access access = platform::Access::read_write);
+// Opens the selected medium, for reading unless told otherwise (the browsers
+// ask for write access as a write starts); nothing when it cannot be opened.
+std::optional<Disk> open_disk(const image::ProgramState& state, platform::Access access = platform::Access::read);
 
 // Reads sector 0 and lists its partitions; false (and an empty list) when sector 0 is unreadable.
 bool read_partition_list(Disk& disk);
@@ -57,11 +56,22 @@ TableWrite write_table(Disk& disk, const std::string& backup_path);
 enum class TableRestore {
     written,        // sector 0 holds the file's bytes; the list is read again
     file_unopened,  // the file could not be opened
+    not_a_sector0,  // not 512 bytes, or no recognisable sector 0; sector 0 untouched
     file_unread,    // the file could not be read whole; sector 0 untouched
     write_failed,   // sector 0 could not be written (or stored)
 };
 
-// Puts a saved sector 0 back; on success the disk's type and byte order follow it.
+// What a file offered as a saved sector 0 holds: file_unopened, file_unread,
+// not_a_sector0 (size tells why), or written when it may go onto sector 0 (an
+// Atari root sector as stored or swapped, a boot record, a FAT boot sector).
+struct SavedSectorCheck {
+    TableRestore status = TableRestore::file_unopened;
+    platform::OpenError error = platform::OpenError::none;  // of file_unopened
+    std::int64_t size = 0;
+};
+SavedSectorCheck check_saved_sector(const std::string& path);
+
+// Puts a saved sector 0 back (only a file that passes check_saved_sector); on success the disk's type and byte order follow it.
 TableRestore restore_table(Disk& disk, const std::string& path);
 
 struct PartitionCopy {

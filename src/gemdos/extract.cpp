@@ -76,6 +76,7 @@ public:
                 report_.entry_failed();
                 break;
             case FileCopy::failed: report_.entry_failed(); break;
+            case FileCopy::kept: report_.file_kept(pc_name(e.name())); break;
         }
     }
 
@@ -125,7 +126,9 @@ private:
 
 FileCopy extract_file(FatVolume& volume, const EntryView& entry, const platform::PcFolder& folder,
                       const ExtractOptions& options) {
-    platform::PcFile file = folder.create_file(pc_name(entry.name()));
+    const std::string name = pc_name(entry.name());
+    if (folder.has_entry(name) && !(options.replace_existing && options.replace_existing(name))) return FileCopy::kept;
+    platform::PcFile file = folder.create_file(name);
     if (!file) return FileCopy::open_failed;
     const auto& g = volume.geometry;
     const std::uint32_t cluster_bytes = g.cluster_bytes();
@@ -161,8 +164,11 @@ FileCopy extract_file(FatVolume& volume, const EntryView& entry, const platform:
         }
     }
     if (ok && options.use_entry_time) file.set_modified_utc(dos_to_unix({entry.date(), entry.time()}));
-    if (!file.close()) ok = false;
-    return ok ? FileCopy::copied : FileCopy::failed;
+    if (!ok) {
+        file.discard();
+        return FileCopy::failed;
+    }
+    return file.close() ? FileCopy::copied : FileCopy::failed;
 }
 
 ExtractEnd extract_entries(FatVolume& volume, const Directory& browsed, const std::vector<std::uint32_t>& offsets,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     // The entry was not copied whole (then the walk goes on with the next one).
     virtual void entry_failed() = 0;
     virtual void folder_refused(const std::string& pc_name, FolderRefusal why) = 0;
+    // The PC file existed and was not to be replaced: it stays as it was.
+    virtual void file_kept(const std::string& pc_name) { (void)pc_name; }
     // A walk entered a folder (its rows follow) or returned to a folder.
     virtual void folder_shown(const std::string& path_text, bool entered) = 0;
     virtual void folder_row(const std::string& row) = 0;
@@ -32,10 +35,12 @@ public:
     virtual void walk_finished() = 0;
 };
 
-enum class FileCopy { copied, open_failed, failed };
+enum class FileCopy { copied, open_failed, failed, kept };  // kept: an existing PC file stays
 
 struct ExtractOptions {
     bool use_entry_time = true;  // the entry's stamp, else the time of copying
+    // Asked for each PC file that exists already; true replaces it. Unset: every existing file stays.
+    std::function<bool(const std::string& pc_name)> replace_existing;
 };
 
 // Copies one file entry into `folder`.

@@ -47,4 +47,18 @@ ui::Message root_write_failed_message() { return error_box("Write of sector 0 fa
 ui::Message file_unread_message() { return error_box("File read failed."); }
 ui::Message file_write_failed_message() { return error_box("File write failed."); }
 
+ui::Message replace_pc_file_question(const std::string& pc_name) {
+    return {pc_name + " exists already. Replace it?", "Extract", ui::Icon::question, ui::Buttons::yes_all_no};
+}
+
+ui::Message sector0_write_question(const std::string& operation) {
+    return {"Are you sure?", operation, ui::Icon::question, ui::Buttons::ok_cancel};
+}
+
+ui::Message not_saved_sector_message(const std::string& path, std::int64_t size) {
+    std::string why = size != 512 ? std::to_string(size) + " bytes, a saved sector 0 holds 512"
+                                   : "neither a partition table nor a boot sector";
+    return error_box("Not a saved sector 0.\n" + path + ": " + why);
+}
+
 }  // namespace retrodisk::gemdos

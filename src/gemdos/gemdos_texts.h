@@ -30,4 +30,15 @@ ui::Message root_write_failed_message();                   // "Write of sector 0
 ui::Message file_unread_message();                         // "File read failed."
 ui::Message file_write_failed_message();                   // "File write failed."
 
+// "PT from file" refused a file before touching sector 0; the second line names
+// the file and why.
+ui::Message not_saved_sector_message(const std::string& path, std::int64_t size);
+// Extract meets a PC file of the same name: Yes, Yes to all, No.
+ui::Message replace_pc_file_question(const std::string& pc_name);
+// "Are you sure?" before sector 0 is written, captioned with the button's name
+// ("Write PT", "PT from file").
+ui::Message sector0_write_question(const std::string& operation);
+// "No partitions found" on standard error of the commands that list them.
+constexpr const char* no_partitions_found_line = "no partitions found";
+
 }  // namespace retrodisk::gemdos

@@ -8,8 +8,6 @@
 namespace retrodisk::gemdos {
 namespace {
 
-constexpr std::uint8_t attribute_long_name = 0x0F;
-
 // Entries that count in a folder: anything but unused, deleted, "." and "..".
 bool holds_entries(const Directory& folder, const VolumeGeometry& g) {
     if (folder.cut) return true;
@@ -59,7 +57,7 @@ RemoveResult remove_entry(FatVolume& volume, Directory& dir, std::uint32_t offse
     for (std::uint32_t p = offset; p >= entry_size;) {
         p -= entry_size;
         const EntryView piece = dir.entry(p);
-        if (piece.attributes() != attribute_long_name || piece.first() == entry_deleted ||
+        if (!piece.is_long_name() || piece.first() == entry_deleted ||
             piece.first() == entry_unused || piece.bytes[13] != checksum)
             break;
         slots.push_back(p);

@@ -44,12 +44,13 @@ struct Entry {
     std::uint32_t offset = 0;  // in the directory's buffer
 
     bool is_folder() const { return (attributes & attribute_folder) != 0; }
-    // The volume label, and the long-name pieces (attributes 0x0F) that carry its bit.
+    // The volume label (long-name pieces, which carry its bit too, are no entries).
     bool is_volume() const { return (attributes & attribute_volume) != 0; }
     std::string pc_name() const;  // "README.TXT", "GAMES"
 };
 
-// The entries of the current directory as the directory list shows them.
+// The entries of the current directory as the directory list shows them (never
+// the long-name pieces that VFAT tools write in front of an entry).
 std::vector<Entry> directory_entries(const Volume& volume, ListingRule rule);
 
 // The file or folder whose stored name reads `pc_name` (any case); never the

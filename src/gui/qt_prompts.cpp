@@ -48,6 +48,16 @@ QString name_filter(const ui::FileFilter& filter) {
 ui::Answer QtPrompts::message_box(const ui::Message& message) {
     QMessageBox box(box_icon(message.icon), to_qt(message.caption), to_qt(message.text), QMessageBox::NoButton, owner());
     box.setTextFormat(Qt::PlainText);
+    if (message.buttons == ui::Buttons::yes_all_no) {
+        QPushButton* yes = box.addButton(QMessageBox::Yes);
+        QPushButton* all = box.addButton(QMessageBox::YesToAll);
+        QPushButton* no = box.addButton(QMessageBox::No);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.clickedButton() == yes) return ui::Answer::ok;
+        return box.clickedButton() == all ? ui::Answer::yes_to_all : ui::Answer::cancel;
+    }
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     if (message.buttons == ui::Buttons::ok_cancel) {
         QPushButton* cancel = box.addButton(QMessageBox::Cancel);

@@ -36,6 +36,12 @@ public:
     const SectorLayout& layout() const { return layout_; }
     void set_layout(const SectorLayout& layout) { layout_ = layout; }
     Storage& storage() { return *storage_; }
+    // Puts another storage under the medium (the same drive or file opened anew);
+    // the old one is closed first.
+    void replace_storage(std::unique_ptr<Storage> storage) {
+        owned_ = std::move(storage);
+        storage_ = owned_.get();
+    }
 
     // Whole sectors only: false when any byte was not transferred.
     bool read_sectors(std::uint64_t first, std::uint32_t count, std::uint8_t* out);

@@ -55,7 +55,8 @@ std::unique_ptr<Storage> open_storage(const std::string& path, platform::Access 
 OpenedStorage open_storage_with_reason(const std::string& path, platform::Access access) {
     auto file = platform::MediumFile::open_existing(path, access);
     if (!file) return {nullptr, file.open_error()};
-    return {std::make_unique<FileStorage>(std::move(file)), platform::OpenError::none};
+    return {std::make_unique<FileStorage>(std::move(file), access == platform::Access::read),
+            platform::OpenError::none};
 }
 
 std::unique_ptr<Storage> create_storage(const std::string& path) { return create_storage_with_reason(path).storage; }

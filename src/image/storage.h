@@ -28,11 +28,14 @@ public:
     // Stores what was written in the range and forgets its cached copy, so that
     // the next read of it comes from the device; false when it could not.
     virtual bool drop_cache(std::uint64_t /*offset*/, std::uint64_t /*length*/) { return true; }
+    // Opened for reading only: a write needs the drive or file opened anew.
+    virtual bool read_only() const { return false; }
 };
 
 class FileStorage final : public Storage {
 public:
-    explicit FileStorage(platform::MediumFile file) : file_(std::move(file)) {}
+    explicit FileStorage(platform::MediumFile file, bool read_only = false)
+        : file_(std::move(file)), read_only_(read_only) {}
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length) override {
         return file_.read_at(offset, buffer, length);
     }
@@ -42,6 +45,7 @@ public:
     bool flush() override;
     bool drop_cache(std::uint64_t offset, std::uint64_t length) override;
     bool is_block_device() const { return file_.is_block_device(); }
+    bool read_only() const override { return read_only_; }
 
     // From now on all-zero writes past the file's present end leave holes; the
     // file gets its full size at flush().
@@ -49,6 +53,7 @@ public:
 
 private:
     platform::MediumFile file_;
+    bool read_only_ = false;
     std::unique_ptr<SparseWriter> sparse_;
     std::uint64_t end_ = 0;  // one past the last byte written sparsely
 };

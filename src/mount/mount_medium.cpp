@@ -17,13 +17,7 @@ std::string guess_geometry(image::ProgramState& state, pelmor::OpenedDisk& disk)
     auto found = pelmor::guess_cylinder_sectors(*disk.medium, disk.table, [](std::uint32_t) {});
     if (!found) return "geometry: not guessed, " + std::to_string(state.sectors_per_track) + " " +
                        std::to_string(state.heads) + " taken";
-    pelmor::take_guessed_geometry(state, *found);
-    if (pelmor::cylinder_sectors(state) != *found) {
-        state.sectors_per_track = static_cast<std::int32_t>(*found);
-        state.heads = 1;
-    }
-    const auto per_cylinder = pelmor::cylinder_sectors(state);
-    if (per_cylinder > 0) state.cylinders = static_cast<std::int32_t>(state.medium_sectors / per_cylinder);
+    pelmor::take_found_geometry(state, *found);
     return "geometry: " + std::to_string(state.sectors_per_track) + " " + std::to_string(state.heads) + " " +
            std::to_string(state.cylinders) + " (guessed)";
 }

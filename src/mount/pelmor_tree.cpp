@@ -20,7 +20,8 @@ int import_errno(const pelmor::ImportSummary& summary) {
     using Stop = pelmor::ImportSummary::Stop;
     switch (summary.stop) {
     case Stop::none: return 0;
-    case Stop::skipped: return -EINVAL;
+    case Stop::skipped:
+    case Stop::empty: return -EINVAL;
     case Stop::unreadable:
     case Stop::not_stored_on_medium: return -EIO;
     case Stop::conversion:

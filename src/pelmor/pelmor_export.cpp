@@ -1,11 +1,12 @@
 #include "pelmor/pelmor_export.h"
 
 #include <algorithm>
-#include <fstream>
+#include <optional>
 #include <memory>
 #include <vector>
 
 #include "pelmor/pelmor_medium.h"
+#include "platform/pc_files.h"
 #include "pelmor/snapshot_registers.h"
 #include "pelmor/tap_export.h"
 #include "pelmor/z80_export.h"
@@ -60,10 +61,13 @@ bool read_file_data(const Disk& disk, int area, const CatalogueEntry& entry, std
     return read_units(disk, area, entry.first_unit, entry.file_units, data);
 }
 
+// Each PC file is written under a temporary name and takes its own only when
+// complete (platform::PcFolder), so a failed save leaves no partial file.
 class ExportRun {
 public:
-    ExportRun(const std::filesystem::path& folder, const std::function<void(const MessageText&)>& report)
-        : folder_(folder), report_(report) {}
+    ExportRun(const std::filesystem::path& folder, const std::function<void(const MessageText&)>& report,
+              const std::function<bool(const std::string&)>& replace_existing)
+        : folder_(platform::PcFolder::open(folder.string())), report_(report), replace_existing_(replace_existing) {}
 
     void save(const CatalogueEntry& entry, std::span<const std::uint8_t> data, ExportKind kind) {
         const std::vector<std::uint8_t> bytes = form_bytes(entry, data, kind);
@@ -72,10 +76,11 @@ public:
             return;
         }
         const std::string name = export_file_name(entry, export_extension(kind));
-        std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
-        write(out, bytes);
-        if (out) out.close();
-        if (out) {
+        auto out = start(name);
+        if (!out) return;
+        const bool written = write(*out, bytes);
+        if (!written) out->discard();
+        if (written && out->close()) {
             ++counts_.other_files;
         } else {
             report_(file_not_created_message(name));
@@ -84,42 +89,64 @@ public:
 
     ExportCounts finish() {
         if (tape_) {
-            tape_->close();
-            if (*tape_) counts_.tape_files = 1;
+            if (tape_ok_ && tape_.close()) counts_.tape_files = 1;
             else report_(file_not_created_message(tape_name_));
-            tape_.reset();
+            tape_ = {};
         }
         return counts_;
     }
 
 private:
+    // The new file `name`; nothing when an existing one stays or it cannot be made.
+    std::optional<platform::PcFile> start(const std::string& name) {
+        kept_ = folder_.has_entry(name) && !(replace_existing_ && replace_existing_(name));
+        if (kept_) return std::nullopt;
+        platform::PcFile file = folder_.create_file(name);
+        if (!file) {
+            report_(file_not_created_message(name));
+            return std::nullopt;
+        }
+        return file;
+    }
+
     // Every file saved as tape blocks in one export goes into the first one's .tap.
     void save_tape(const CatalogueEntry& entry, std::span<const std::uint8_t> blocks) {
         if (!tape_) {
+            if (tape_refused_) return;
             tape_name_ = export_file_name(entry, ".tap");
-            tape_ = std::make_unique<std::ofstream>(folder_ / tape_name_, std::ios::binary | std::ios::trunc);
-            if (!*tape_) {
-                report_(file_not_created_message(tape_name_));
-                tape_.reset();
+            // A tape that cannot be made loses this block only: the next code file
+            // starts its own tape. A tape kept as it is takes none of the blocks.
+            auto out = start(tape_name_);
+            if (!out) {
+                tape_refused_ = kept_;
                 return;
             }
+            tape_ = std::move(*out);
+            tape_ok_ = true;
         }
-        write(*tape_, blocks);
-        if (!*tape_) {
-            // The tape is broken from here on: report it, and let a later file start a new one.
+        if (!tape_ok_) return;
+        tape_ok_ = write(tape_, blocks);
+        if (!tape_ok_) {
+            // The tape is broken: nothing of it stays, and the rest of its blocks are not saved.
             report_(file_not_created_message(tape_name_));
-            tape_.reset();
+            tape_.discard();
+            tape_ = {};
+            tape_refused_ = true;
         }
     }
 
-    static void write(std::ofstream& out, std::span<const std::uint8_t> bytes) {
-        if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    static bool write(platform::PcFile& out, std::span<const std::uint8_t> bytes) {
+        return out.write(bytes.data(), bytes.size()) == bytes.size();
     }
 
-    std::filesystem::path folder_;
+    platform::PcFolder folder_;
     const std::function<void(const MessageText&)>& report_;
+    const std::function<bool(const std::string&)>& replace_existing_;
     ExportCounts counts_;
-    std::unique_ptr<std::ofstream> tape_;
+    platform::PcFile tape_;
+    bool tape_ok_ = false;
+    bool tape_refused_ = false;
+    bool kept_ = false;  // the last file started exists and stays
     std::string tape_name_;
 };
 
@@ -173,8 +200,9 @@ bool export_bytes(const Disk& disk, int area, const CatalogueEntry& entry, Expor
 
 ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, bool save_bin,
                           const std::filesystem::path& folder,
-                          const std::function<void(const MessageText&)>& report) {
-    ExportRun run(folder, report);
+                          const std::function<void(const MessageText&)>& report,
+                          const std::function<bool(const std::string&)>& replace_existing) {
+    ExportRun run(folder, report, replace_existing);
     Catalogue catalogue;
     std::vector<std::uint8_t> file;
     for (const ExportItem& item : items) {

@@ -44,11 +44,14 @@ std::uint64_t export_size(const CatalogueEntry& entry, ExportKind kind);
 bool export_bytes(const Disk& disk, int area, const CatalogueEntry& entry, ExportKind kind,
                   std::vector<std::uint8_t>& out);
 
-// Exports the items in order into folder. Every problem (a catalogue or file
+// Exports the items in order into folder; each file is written under a
+// temporary name and renamed when complete. A PC file that exists already is
+// replaced only when replace_existing says so (unset: it stays). Every problem (a catalogue or file
 // that cannot be read, an output file that cannot be written, a snapshot or
 // tape file saved raw instead) is reported and the export goes on.
 ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, bool save_bin,
                           const std::filesystem::path& folder,
-                          const std::function<void(const MessageText&)>& report);
+                          const std::function<void(const MessageText&)>& report,
+                          const std::function<bool(const std::string&)>& replace_existing = {});
 
 }  // namespace retrodisk::pelmor

@@ -242,6 +242,11 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
         summary.stop = Stop::skipped;
         return summary;
     }
+    if (file->size() == 0) {
+        events.message(empty_file_message(path));
+        summary.stop = Stop::empty;
+        return summary;
+    }
     std::vector<std::uint8_t> bytes;
     if (!read_pc_file(*file, kind, bytes)) {
         events.message(file_load_error_message());

@@ -66,7 +66,7 @@ struct ImportEvents {
 
 // How an import of one PC file ended: the files stored, and what stopped it.
 struct ImportSummary {
-    enum class Stop { none, skipped, unreadable, conversion, store, not_stored_on_medium };
+    enum class Stop { none, skipped, empty, unreadable, conversion, store, not_stored_on_medium };
     int stored = 0;
     Stop stop = Stop::none;
     ConvertError conversion = ConvertError::none;  // with Stop::conversion

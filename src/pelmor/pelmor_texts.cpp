@@ -108,6 +108,20 @@ MessageText init_refused_message(const AreaLayout& layout, const InitCheck& chec
     return warning_message(init_refusal_text(layout, check), init_refusal_caption);
 }
 
+MessageText replace_pc_file_question(const std::string& pc_name) {
+    return {pc_name + " exists already. Replace it?", "Save sel.", ui::Icon::question, ui::Buttons::yes_all_no};
+}
+
+MessageText empty_file_message(const std::string& path) {
+    return warning_message("Nothing to store.\n" + path + ": the file is empty", "PC > Pel.");
+}
+
+MessageText init_too_large_message(std::uint64_t needed, std::uint64_t held, const std::string& path) {
+    return warning_message("The layout needs " + std::to_string(needed) + " sectors; the medium holds " +
+                               std::to_string(held) + ".\n" + path + ": too small for this geometry",
+                           init_refusal_caption);
+}
+
 MessageText init_failed_message(const InitResult& result) {
     return {init_failed_text(result), init_failed_caption, ui::Icon::error, ui::Buttons::ok};
 }

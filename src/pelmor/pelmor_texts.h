@@ -67,5 +67,11 @@ std::string name_text(const ZxName& name);
 MessageText init_question();  // "Are you sure?" / "DATA LOSS DANGER!", OK or Cancel
 MessageText init_refused_message(const AreaLayout& layout, const InitCheck& check);
 MessageText init_failed_message(const InitResult& result);
+// "Save sel." meets a PC file of the same name: Yes, Yes to all, No.
+MessageText replace_pc_file_question(const std::string& pc_name);
+// A PC file of no bytes holds nothing to store.
+MessageText empty_file_message(const std::string& path);
+// The layout needs more medium sectors than the drive or file holds.
+MessageText init_too_large_message(std::uint64_t needed, std::uint64_t held, const std::string& path);
 
 }  // namespace retrodisk::pelmor

@@ -1,6 +1,7 @@
 #include "pelmor/perform_init.h"
 
 #include "image/medium_texts.h"
+#include "image/write_access.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_medium.h"
 #include "pelmor/pelmor_texts.h"
@@ -14,13 +15,24 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
         prompts.message_box(init_refused_message(layout, check));
         return InitOutcome::refused;
     }
+    // Measured before any question: a file is never grown, a drive never written past its end.
+    auto medium = image::open_selected_medium(state, platform::Access::read, pelmor_layout(state));
+    if (!medium) {
+        prompts.message_box(image::access_denied_message());
+        return InitOutcome::cannot_open;
+    }
+    const std::uint64_t needed = total_sectors(layout);
+    if (needed > medium->sector_count()) {
+        prompts.message_box(init_too_large_message(needed, medium->sector_count(), image::selected_medium_path(state)));
+        return InitOutcome::refused;
+    }
     if (prompts.message_box(init_question()) != ui::Answer::ok) return InitOutcome::cancelled;
     if (image::probably_pc_disk(state) && prompts.message_box(image::probably_pc_disk_question()) != ui::Answer::ok)
         return InitOutcome::cancelled;
 
-    auto medium = image::open_selected_medium(state, platform::Access::read_write, pelmor_layout(state));
-    if (!medium) {
-        prompts.message_box(image::access_denied_message());
+    const image::WriteAccess access = image::reopen_for_writing(state, *medium);
+    if (!access.granted) {
+        prompts.message_box(image::medium_read_only_message(access));
         return InitOutcome::cannot_open;
     }
     if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);

@@ -40,6 +40,9 @@ private:
 class PcFile {
 public:
     PcFile() = default;
+    ~PcFile() { discard(); }
+    PcFile(PcFile&& other) noexcept;
+    PcFile& operator=(PcFile&& other) noexcept;
 
     // An existing regular file, for reading.
     static PcFile open_read(const std::string& path);
@@ -56,12 +59,20 @@ public:
     // Sets the last-write time (the creation time too where the system keeps one);
     // the last-access time stays as it is.
     bool set_modified_utc(std::int64_t seconds);
-    bool close();  // false when the system reports a failed write
+    // False when the system reports a failed write. A file made by
+    // PcFolder::create_file takes its name only here, when complete.
+    bool close();
+    // A file made by create_file that is not wanted after all (a failed copy):
+    // nothing of it stays. A PcFile dropped without close() does the same.
+    void discard();
 
 private:
     friend class PcFolder;
     explicit PcFile(int fd) : fd_(fd) {}
     OwnedFd fd_;
+    OwnedFd folder_;         // of a file being made: its folder,
+    std::string temporary_;  // the name it is written under,
+    std::string name_;       // and the name it takes when complete
 };
 
 class PcFolder {
@@ -72,10 +83,14 @@ public:
     bool is_open() const { return fd_.get() >= 0; }
     explicit operator bool() const { return is_open(); }
 
-    // Creates `name` in this folder for writing, replacing a file of that name.
-    // Fails for names that are not a plain file name of this folder (see
-    // plain_file_name) and for links.
+    // Makes the file `name` in this folder for writing: it is written under a
+    // temporary name and replaces a file called `name` only when closed complete,
+    // so a failure leaves no partial file. Fails for names that are not a plain
+    // file name of this folder (see plain_file_name) and where a folder `name` is.
     PcFile create_file(const std::string& name) const;
+    // True when this folder holds a file `name` (anything but a folder; a link
+    // counts as itself): making `name` would replace it.
+    bool has_entry(const std::string& name) const;
     // The folder `name` in this folder, made when missing (an existing folder is used).
     PcFolder enter(const std::string& name) const;
 

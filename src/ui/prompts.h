@@ -8,8 +8,10 @@
 namespace retrodisk::ui {
 
 enum class Icon { none, information, question, warning, error };
-enum class Buttons { ok, ok_cancel };  // with OK and Cancel, Cancel is the default
-enum class Answer { ok, cancel };
+// With OK and Cancel, Cancel is the default. yes_all_no shows Yes, Yes to all and
+// No (the default): Yes answers ok, No cancel.
+enum class Buttons { ok, ok_cancel, yes_all_no };
+enum class Answer { ok, cancel, yes_to_all };
 
 struct Message {
     std::string text;

@@ -25,22 +25,26 @@ head -c 1 /dev/urandom > "$pc/tiny.tos"
 cp "$pc/tiny.tos" "$pc/TINY.tos"
 : > "$pc/zero.txt"
 touch -d '2001-02-03 04:05:06' "$pc/tiny.tos"
+# A file and a folder that mtools stores under long names (VFAT entries, attribute
+# 0x0F, in front of the short entry BESTOF~1.TXT and ATARID~1).
+lfn="$work/lfn"
+mkdir -p "$lfn"
+echo "best of" > "$lfn/Best of Atari.txt"
 
-# fsck.fat -n output without the label notes that the Atari variant's fresh volumes already carry.
-fsck_findings() {
-  fsck.fat -n "$1" 2>&1 | grep -v -i -e '^fsck.fat ' -e 'label' -e 'Auto-' -e 'Leaving filesystem unchanged' \
-    -e ' files, [0-9]*/[0-9]* clusters' -e '^$'
-}
 
 # Files only: relative path, size, last-write time (folders get the time of copying).
 file_times() { (cd "$1" && find . -type f -printf '%P %s %T@\n' | sort); }
 
 # check_volume NAME IMAGE MTOOLS_IMAGE SECTOR_SIZE SECTORS_PER_CLUSTER [swap]
 # MTOOLS_IMAGE is IMAGE@@OFFSET for a partition. With "swap" the checks also run
-# on a byte-swapped copy, and the writes go to that copy.
+# on a byte-swapped copy, and the writes go to that copy. The root also holds
+# long names written by mtools: they are no rows, and put and mkdir beside them
+# keep them.
 check_volume() {
   local name=$1 img=$2 mimg=$3 ss=$4 spc=$5 swapped=
   mcopy -s -m -i "$mimg" "$src"/* :: || { expect_eq "$name: mcopy" ok failed; return; }
+  mcopy -i "$mimg" "$lfn/Best of Atari.txt" :: && mmd -i "$mimg" "::Atari Demos Folder" ||
+    { expect_eq "$name: long names by mtools" ok failed; return; }
   if [ "${6:-}" = swap ]; then
     swapped="$work/$name.swapped"
     dd if="$img" of="$swapped" conv=swab status=none
@@ -53,7 +57,9 @@ check_volume() {
   free=$(( free / (ss * spc) * spc / 2 * (ss / 512) ))
   expect_eq "$name: root rows" "EMPTY   .DAT  0
 GAMES   .     DIR
-README  .TXT  5000" "$(printf '%s\n' "$listing" | sed '$d' | grep -v VOL$)"
+README  .TXT  5000
+BESTOF~1.TXT  8
+ATARID~1.     DIR" "$(printf '%s\n' "$listing" | sed '$d' | grep -v '^LABEL   \.     VOL$')"
   expect_eq "$name: free space" "Free: $free KB" "${usage##*  }"
   expect_eq "$name: folder rows" "NOTE    .TXT  5" "$("$CLI" ls "$img" --partition 0 --dir games/SUB | head -n 1)"
 
@@ -73,12 +79,18 @@ README  .TXT  5000" "$(printf '%s\n' "$listing" | sed '$d' | grep -v VOL$)"
     expect_eq "$name: swapped get" "" "$(diff -r "$sw/GAMES" "$theirs/GAMES" 2>&1)"
     img=$swapped  # the writes go to the swapped copy and are checked after swapping back
   fi
+  local lfn_get="$work/$name.lfn"
+  mkdir -p "$lfn_get"
+  "$CLI" get "$img" --partition 0 BESTOF~1.TXT --to "$lfn_get"
+  expect_eq "$name: get of a long-named file takes its short name" "BESTOF~1.TXT|best of" \
+    "$(ls "$lfn_get")|$(cat "$lfn_get/BESTOF~1.TXT")"
 
   "$CLI" put "$img" --partition 0 --dir GAMES "$pc/my file.bin" "$pc/tiny.tos" "$pc/zero.txt" >/dev/null
   expect_eq "$name: put status" 0 $?
   "$CLI" mkdir "$img" --partition 0 --dir GAMES/SUB new.dir >/dev/null
   "$CLI" put "$img" --partition 0 --dir GAMES/SUB/NEW.DIR "$pc/tiny.tos" >/dev/null
   "$CLI" mkdir "$img" --partition 0 TOP >/dev/null
+  "$CLI" put "$img" --partition 0 "$pc/zero.txt" >/dev/null
   if [ -n "$swapped" ]; then dd if="$swapped" of="$2" conv=swab status=none; fi
   local check=$2
   if [ "$mimg" != "$2" ]; then  # fsck.fat takes no offset: check a copy of the partition
@@ -94,7 +106,12 @@ README  .TXT  5000" "$(printf '%s\n' "$listing" | sed '$d' | grep -v VOL$)"
     expect_eq "$name: mtools reads back ${f%%:*}" 0 $?
   done
   expect_eq "$name: file time kept" "$(stat -c %Y "$pc/tiny.tos")" "$(stat -c %Y "$back/TINY.TOS")"
-  expect_contains "$name: new folder" "TOP" "$(mdir -b -i "$mimg" ::)"
+  local root
+  root=$(mdir -i "$mimg" ::)
+  expect_contains "$name: new folder" "TOP" "$root"
+  expect_contains "$name: file put beside the long names" "ZERO     TXT" "$root"
+  expect_contains "$name: long file name kept" "Best of Atari.txt" "$root"
+  expect_contains "$name: long folder name kept" "Atari Demos Folder" "$root"
 }
 
 # Superfloppies: logical sector size and sectors per cluster, size in KiB.

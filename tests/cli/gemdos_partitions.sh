@@ -81,22 +81,24 @@ expect_eq "seek rows" "$(printf '2048  16 MB\n34816  83 MB\n206848  39 MB')" "$(
 expect_eq "seek over the first sectors only" "2048  16 MB" "$("$CLI" seek "$atari" --count 34816)"
 
 # write-pt: backup of the old sector 0, then a table parted reads with the same starts and sizes.
-out=$("$CLI" write-pt "$atari" --backup "$work/backup.img")
+out=$("$CLI" write-pt "$atari" --backup "$work/backup.img" --yes)
 expect_eq "write-pt exit" 0 $?
 expect_eq "write-pt rows" "$(printf '0\t2048\t32768\tPrimary: 16384 KB\n1\t34816\t169984\tPrimary: 84992 KB\n2\t206848\t79872\tPrimary: 39936 KB')" "$out"
 expect_eq "backup holds the old sector 0" "$(od -An -tx1 "$work/sector0.wiped")" "$(od -An -tx1 "$work/backup.img")"
 expect_eq "parted reads the new table" "$(printf '2048 32768\n34816 169984\n206848 79872')" "$(parted_ranges "$atari")"
 
-# restore-pt puts a saved sector 0 back byte for byte.
-"$CLI" restore-pt "$atari" "$work/backup.img" > "$work/restored.txt"
-expect_eq "restore-pt exit" 0 $?
-expect_eq "restored byte for byte" "$(od -An -tx1 "$work/backup.img")" "$(head -c 512 "$atari" | od -An -tx1)"
-expect_eq "restored table lists nothing" "" "$(cat "$work/restored.txt")"
-"$CLI" restore-pt "$atari" "$work/sector0.orig" > "$work/restored.txt"
+# restore-pt refuses the wiped sector (no table, no boot sector) and keeps the new table;
+# it puts a recognisable saved sector 0 back byte for byte.
+before=$(head -c 512 "$atari" | od -An -tx1)
+"$CLI" restore-pt "$atari" "$work/backup.img" --yes > "$work/restored.txt" 2>/dev/null
+expect_eq "restore-pt of the wiped sector refused" 1 $?
+expect_eq "new table kept" "$before" "$(head -c 512 "$atari" | od -An -tx1)"
+"$CLI" restore-pt "$atari" "$work/sector0.orig" --yes > "$work/restored.txt"
 expect_eq "original table back" "$(printf '2048 32768\n34816 169984\n206848 79872\n288768 38912\n329728 79872')" \
   "$(rows_ranges < "$work/restored.txt")"
 err=$("$CLI" restore-pt "$atari" "$work/missing.img" 2>&1 >/dev/null)
-expect_eq "restore-pt of a missing file" "1 Error: File open failed." "$? $err"
+expect_eq "restore-pt of a missing file" "1 Error: File open failed.
+$work/missing.img: No such file or directory" "$? $err"
 
 # extract-partition equals dd of the same range, swapped with --swap.
 out=$("$CLI" extract-partition "$atari" --partition 2 "$work/p2.img")

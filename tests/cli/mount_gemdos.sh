@@ -30,9 +30,6 @@ head -c 1 /dev/urandom > "$pc/tree/inner/tiny.tos"
 : > "$pc/tree/zero.txt"
 touch -d '2001-02-03 04:05:06' "$pc/tree/inner/tiny.tos"
 
-fsck_findings() {  # fsck.fat -n without its banner and summary
-  fsck.fat -n "$1" 2>&1 | grep -v -i -e '^fsck.fat ' -e 'label' -e 'Auto-' -e 'Leaving filesystem unchanged' -e ' files, [0-9]*/[0-9]* clusters' -e '^$'
-}
 outcome() { local err; err=$("$@" 2>&1 >/dev/null) && echo ok || echo "${err##*: }"; }
 listing() { (cd "$1" && find . -printf '%P %s %y\n' | grep -v '^ ' | sort | paste -sd'|'); }
 

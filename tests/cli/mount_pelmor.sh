@@ -23,25 +23,11 @@ h[0] = 0x3F
 struct.pack_into('<H', h, 23, 0x6000)
 ram = bytearray((a * 7 + a // 256) & 0xFF for a in range(49152))
 open(out + '/snap.sna', 'wb').write(h + ram)
-open(out + '/screen.scr', 'wb').write(bytes((i * 3) & 0xFF for i in range(6912)))
-open(out + '/code.bin', 'wb').write(bytes((i * 5 + 1) & 0xFF for i in range(3000)))
-open(out + '/bad.scr', 'wb').write(bytes(6913))
-open(out + '/notes.doc', 'wb').write(b'skipped')
 for i in range(1, 7):
     open(out + '/x%d.bin' % i, 'wb').write(bytes([i]) * 49152)
-def block(flag, body):
-    data = bytes([flag]) + body
-    x = 0
-    for b in data: x ^= b
-    return struct.pack('<H', len(data) + 1) + data + bytes([x])
-def header(kind, name, length, p1, p2):
-    return block(0, bytes([kind]) + name.ljust(10).encode() + struct.pack('<3H', length, p1, p2))
-tape = header(0, 'loader', 40, 10, 40) + block(0xFF, bytes(range(40)))
-tape += header(3, 'loader', 500, 30000, 0) + block(0xFF, bytes((i * 9) & 0xFF for i in range(500)))
-tape += block(0xFF, bytes(range(100)))
-open(out + '/game.tap', 'wb').write(tape)
 PY
 python3 "$work/make.py" "$work"
+python3 "$TESTS_DIR/support/zx_pc_files.py" "$work"
 
 hdf256_file() {  # FILE SIZE: an HDF 256 image with its header
   { printf 'RS-IDE\x1a\x10\x01\x80\x00'; head -c 117 /dev/zero; } > "$1"
@@ -54,22 +40,22 @@ outcome() { local err; err=$("$@" 2>&1 >/dev/null) && echo ok || echo "${err##*:
 for form in raw hdf256-big; do
   img="$work/$form.img" ref="$work/$form-ref.img"
   case $form in
-    raw) truncate -s $((32 * 8 * 60 * 512)) "$img"; big= ;;
-    *) hdf256_file "$img" $((128 + 32 * 8 * 60 * 256)); big=--big-sectors ;;
+    raw) truncate -s $((32 * 8 * 60 * 512)) "$img"; big=; fmt=() ;;
+    *) hdf256_file "$img" $((128 + 32 * 8 * 60 * 256)); big=--big-sectors; fmt=(--format hdf256) ;;
   esac
-  "$CLI" pelmor init "$img" --chs 32,8,60 $big --yes >/dev/null || { expect_eq "$form init" 0 1; continue; }
+  "$CLI" pelmor init "$img" "${fmt[@]}" --chs 32,8,60 $big --yes >/dev/null || { expect_eq "$form init" 0 1; continue; }
   cp "$img" "$ref"
-  pel() { "$CLI" pelmor "$1" "$2" "${@:3}" --chs 32,8,60; }
+  pel() { "$CLI" pelmor "$1" "$2" "${@:3}" "${fmt[@]}" --chs 32,8,60; }
 
-  "$CLI" mount "$img" "$mnt" 2>"$work/err"
+  "$CLI" mount "$img" "$mnt" "${fmt[@]}" 2>"$work/err"
   expect_eq "$form mount" 0 $?
-  expect_eq "$form guessed geometry" "$("$CLI" pelmor guess "$ref" | tail -n 1) (guessed)" "$(cat "$work/err")"
+  expect_eq "$form guessed geometry" "$("$CLI" pelmor guess "$ref" "${fmt[@]}" | tail -n 1) (guessed)" "$(cat "$work/err")"
   expect_eq "$form source and type" "$img fuse.retrodisk" "$(findmnt -n -o SOURCE,FSTYPE "$mnt")"
   expect_eq "$form areas" "0 1 2 3 4 5 6 7 8 9 A B C D E F G H I J K L M N O P Q R S T U V W X Y Z" \
     "$(ls "$mnt" | paste -sd' ')"
-  "$CLI" pelmor ls "$img" A --chs 32,8,60 >/dev/null 2>&1
+  "$CLI" pelmor ls "$img" A "${fmt[@]}" --chs 32,8,60 >/dev/null 2>&1
   expect_eq "$form medium locked while mounted" 1 $?
-  "$CLI" mount "$img" "$mnt2" --read-only >/dev/null 2>&1
+  "$CLI" mount "$img" "$mnt2" "${fmt[@]}" --read-only >/dev/null 2>&1
   expect_eq "$form a second mount of a held medium fails" 1 $?
 
   # Copied in one by one, in the order the reference import takes them: to the
@@ -111,7 +97,7 @@ for form in raw hdf256-big; do
     pel import "$ref" "$work/x$i.bin" >/dev/null
   done
   expect_eq "$form area full" "No space left on device" "$full"
-  size=$("$CLI" pelmor areas "$ref" --chs 32,8,60 | head -n 1 | tr -dc 0-9)
+  size=$("$CLI" pelmor areas "$ref" "${fmt[@]}" --chs 32,8,60 | head -n 1 | tr -dc 0-9)
   free=$(pel ls "$ref" A | tail -n 1 | sed 's/.*Free: //; s/ KB//')
   expect_eq "$form df of an empty area" "$size $free" "$(df --output=size,avail "$mnt/A" | tail -n 1 | xargs)"
 

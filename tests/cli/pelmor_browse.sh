@@ -88,8 +88,8 @@ out=$("$CLI" pelmor export "$img" A:0 A:2 --chs 4,2,50 --to "$blocked" 2>"$work/
 expect_eq "blocked export goes on" "0 TAP, 1 Z80/bin file saved." "$out"
 expect_eq "blocked export message" "Save error: Cannot write SCREEN.tap!" "$(cat "$work/err")"
 expect_eq "blocked export fails" 1 $rc
-# A catalogue past the end of the medium is reported, not listed
+# A geometry that puts the catalogues past the end of the medium is refused, not listed
 err=$("$CLI" pelmor ls "$img" C --chs 4,20,50 2>&1 >/dev/null); rc=$?
 expect_eq "unread catalogue fails" 1 $rc
-expect_eq "unread catalogue message" "Read error: Catalogue of area C not read!" "$err"
+expect_contains "unread catalogue message" "The catalogues cannot be read with the geometry 4 20 50" "$err"
 finish

@@ -27,24 +27,9 @@ def sna(seed):
     return h + ram
 open(out + '/snap.sna', 'wb').write(sna(7))
 open(out + '/shot.sna', 'wb').write(sna(11))
-open(out + '/screen.scr', 'wb').write(bytes((i * 3) & 0xFF for i in range(6912)))
-open(out + '/code.bin', 'wb').write(bytes((i * 5 + 1) & 0xFF for i in range(3000)))
-open(out + '/bad.scr', 'wb').write(bytes(6913))
-open(out + '/notes.doc', 'wb').write(b'skipped')
-def block(flag, body):
-    data = bytes([flag]) + body
-    x = 0
-    for b in data: x ^= b
-    return struct.pack('<H', len(data) + 1) + data + bytes([x])
-def header(kind, name, length, p1, p2):
-    return block(0, bytes([kind]) + name.ljust(10).encode() + struct.pack('<3H', length, p1, p2))
-prog = bytes(range(40))
-code = bytes((i * 9) & 0xFF for i in range(500))
-tape = header(0, 'loader', 40, 10, 40) + block(0xFF, prog) + header(3, 'loader', 500, 30000, 0) + block(0xFF, code)
-tape += block(0xFF, bytes(range(100)))
-open(out + '/game.tap', 'wb').write(tape)
 PY
 "$py" "$work/make.py" "$work"
+"$py" "$TESTS_DIR/support/zx_pc_files.py" "$work"
 snapconv "$work/shot.sna" "$work/shot.z80" 2>/dev/null
 snapconv "$work/snap.sna" "$work/snap-ref.z80" 2>/dev/null
 
@@ -118,12 +103,14 @@ screen           C 16384,6912" "$(run ls S --chs 32,8,60 | head -3)"
 done
 
 # The guess on disks laid out with other geometries
-for chs in 17,4,300:"68 guess... |geometry: 17 4 300" 63,16,40:"1008 guess... |geometry: 32 8 157"; do
+for chs in 17,4,300:"68 guess... |geometry: 17 4 300" 63,16,40:"1008 guess... |geometry: 1008 1 40"; do
   img="$work/guess.img"; rm -f "$img"
   IFS=, read -r s h c <<< "${chs%%:*}"
   truncate -s $((s * h * c * 512)) "$img"
   "$CLI" pelmor init "$img" --chs "$s,$h,$c" --yes >/dev/null
   expect_eq "guess $s x $h" "${chs#*:}" "$("$CLI" pelmor guess "$img" | paste -sd'|')"
+  read -r _ gs gh gc <<< "$("$CLI" pelmor guess "$img" | tail -1)"
+  expect_contains "guessed $s x $h reads the catalogue" "Free:" "$("$CLI" pelmor ls "$img" A --chs "$gs,$gh,$gc" 2>&1)"
 done
 "$CLI" pelmor guess "$work/notes.doc" >/dev/null 2>&1; expect_eq "guess on no disk fails" 1 $?
 

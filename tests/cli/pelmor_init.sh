@@ -221,8 +221,8 @@ if loop=$(losetup -f --show "$work/loop.img" 2>/dev/null); then
   truncate -s $((17 * 4 * 50 * 512)) "$work/short.img"
   loop=$(losetup -f --show "$work/short.img")
   RETRODISK_DRIVES="$loop" "$CLI" pelmor init drive:0 --chs 17,4,100 --yes >/dev/null 2>"$work/err"
-  expect_eq "short drive fails" 1 $?
-  expect_contains "short drive message" "The disk is now incomplete" "$(cat "$work/err")"
+  expect_eq "short drive refused" 1 $?
+  expect_contains "short drive message" "The layout needs 6800 sectors; the medium holds 3400." "$(cat "$work/err")"
   losetup -d "$loop"
 else
   echo "note: no loop device here; loop cases skipped"

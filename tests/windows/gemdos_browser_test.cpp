@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/gemdos_browser_ids.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "image/byte_order.h"
 #include "image/byte_swap.h"
+#include "gemdos/gemdos_texts.h"
 #include "support/faulty_storage.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
@@ -149,17 +151,34 @@ TEST_F(GemdosBrowserTest, WritePtSavesTheOldSectorAndPtFromFilePutsItBack) {
         EXPECT_EQ(image::medium_atari, state.medium_type);
         EXPECT_EQ(0, std::memcmp(sector0().data() + 0x1C6, "\x01GEM\0\0\0\x40\0\0\0\x64", 12));
 
-        ui.prompts.file_choices.push_back({temp.file("missing.img")});
+        const std::string missing = temp.file("missing.img");
+        ui.prompts.file_choices.push_back({missing});
         b.command(u, ids::pt_from_file, 0);
         ASSERT_EQ(1u, ui.prompts.messages.size());
-        EXPECT_EQ((ui::Message{"File open failed.", "Error", ui::Icon::warning, ui::Buttons::ok}),
+        EXPECT_EQ((ui::Message{"File open failed.\n" + missing + ": No such file or directory", "Error",
+                               ui::Icon::warning, ui::Buttons::ok}),
                   ui.prompts.messages[0]);
 
+        // The saved sector holds neither a table nor a boot sector: it is refused
+        // and the new table stays.
+        const std::vector<std::uint8_t> table = sector0();
         ui.prompts.file_choices.push_back({backup});
         b.command(u, ids::pt_from_file, 0);
-        EXPECT_EQ(lost, sector0());
+        ASSERT_EQ(2u, ui.prompts.messages.size());
+        EXPECT_EQ(gemdos::not_saved_sector_message(backup, 512), ui.prompts.messages[1]);
+        EXPECT_EQ(table, sector0());
+
+        // With a boot-record signature it is a sector 0, and goes back.
+        auto saved = lost;
+        saved[510] = 0x55;
+        saved[511] = 0xAA;
+        const std::string signed_backup = temp.file("signed.img");
+        test::write_file(signed_backup, saved);
+        ui.prompts.file_choices.push_back({signed_backup});
+        b.command(u, ids::pt_from_file, 0);
+        EXPECT_EQ(saved, sector0());
         EXPECT_TRUE(rows(ids::partition_list).empty());
-        EXPECT_EQ(image::medium_unknown, state.medium_type);
+        EXPECT_EQ(image::medium_pc_mbr, state.medium_type);
     });
     ASSERT_GE(ui.prompts.file_dialogs.size(), 2u);
     const ui::FileDialog& save = ui.prompts.file_dialogs[0];
@@ -171,7 +190,10 @@ TEST_F(GemdosBrowserTest, WritePtSavesTheOldSectorAndPtFromFilePutsItBack) {
 
 TEST_F(GemdosBrowserTest, FailedWritesOfSectorZeroAreReported) {
     select_image(atari_disk());
-    test::write_file(temp.file("saved.img"), std::vector<std::uint8_t>(512, 0));
+    std::vector<std::uint8_t> saved(512, 0);  // a recognisable sector 0: an MBR
+    saved[0x1FE] = 0x55;
+    saved[0x1FF] = 0xAA;
+    test::write_file(temp.file("saved.img"), saved);
     run([&](GemdosBrowser& b, ui::Ui& u) {
         b.command(u, ids::seek, 0);
         b.session().disk.medium = test::make_faulty_medium(test::read_file(image_path), {.write_fails_at = 0}).medium;
@@ -185,6 +207,39 @@ TEST_F(GemdosBrowserTest, FailedWritesOfSectorZeroAreReported) {
     });
     const auto disk = atari_disk();
     EXPECT_EQ(std::vector<std::uint8_t>(disk.begin(), disk.begin() + 512), sector0());
+}
+
+// The browser reads through a read-only handle; Add files, a drop and New folder
+// ask for write access as they start. A medium that cannot be opened for writing
+// (here: gone since the browser opened it) refuses them with the path and the
+// reason, and refuses again until it can be opened.
+TEST_F(GemdosBrowserTest, WritesAskForWriteAccessAsTheyStart) {
+    select_image(atari_disk());
+    const std::string pc = temp.file("NEW.PRG");
+    test::write_file(pc, {1, 2, 3});
+    run([&](GemdosBrowser& b, ui::Ui& u) {
+        pick(b, u, 0);
+        EXPECT_TRUE(b.session().disk.medium->storage().read_only());
+        const std::vector<std::uint8_t> bytes = test::read_file(image_path);
+        std::filesystem::remove(image_path);
+        ui.prompts.file_choices.push_back({pc});
+        b.command(u, ids::add_files, 0);
+        b.files_dropped(u, ids::file_list, {pc});
+        dialog().set_text(ids::folder_name, "NEWDIR");
+        b.command(u, ids::new_folder, 0);
+        const ui::Message refused{"The medium is read-only\n" + image_path + ": No such file or directory", "Error",
+                                  ui::Icon::error, ui::Buttons::ok};
+        EXPECT_EQ((std::vector<ui::Message>(3, refused)), ui.prompts.messages);
+        EXPECT_EQ(2, dialog().list_count(ids::file_list));
+
+        // Back in place, the medium is opened for writing and the folder made.
+        test::write_file(image_path, bytes);
+        b.command(u, ids::new_folder, 0);
+        EXPECT_EQ(3u, ui.prompts.messages.size());
+        EXPECT_FALSE(b.session().disk.medium->storage().read_only());
+        EXPECT_EQ(3, dialog().list_count(ids::file_list));
+    });
+    EXPECT_NE(atari_disk(), test::read_file(image_path));
 }
 
 TEST_F(GemdosBrowserTest, PartitionExtractHandsTheRangeToTheMainWindow) {

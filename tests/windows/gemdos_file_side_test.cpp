@@ -6,6 +6,7 @@
 
 #include "app/gemdos_browser.h"
 #include "app/gemdos_browser_ids.h"
+#include "gemdos/gemdos_texts.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
 #include "unit/gemdos/fat_fixture.h"
@@ -253,12 +254,55 @@ TEST(GemdosFileSide, DroppedFilesAreAddedAndDraggedRowsExtracted) {
     std::filesystem::create_directory(drag);
     EXPECT_TRUE(browser.files_dragged(ui.ui, ids::file_list, drag).empty());  // nothing selected
     ui.window.list_select_range(ids::file_list, 2, 3, true);
+    // A PC file of the same name in the drag's folder stays unless the question says otherwise.
+    test::write_file(temp.file("drag/NEW.PRG"), {9});
+    ui.prompts.answers = {ui::Answer::cancel};
     EXPECT_EQ((std::vector<std::string>{temp.file("drag/A"), temp.file("drag/NEW.PRG")}),
               browser.files_dragged(ui.ui, ids::file_list, drag));
-    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), test::read_file(temp.file("drag/NEW.PRG")));
+    EXPECT_EQ(gemdos::replace_pc_file_question("NEW.PRG"), ui.prompts.messages.back());
+    EXPECT_EQ((std::vector<std::uint8_t>{9}), test::read_file(temp.file("drag/NEW.PRG")));
     EXPECT_TRUE(std::filesystem::exists(temp.file("drag/A/B/DEEP.TXT")));
+    // Dragged again: "Yes to all" at the first question replaces DEEP.TXT and NEW.PRG.
+    const std::size_t shown = ui.prompts.messages.size();
+    ui.prompts.answers = {ui::Answer::yes_to_all};
+    ui.window.list_select_range(ids::file_list, 2, 3, true);
+    browser.files_dragged(ui.ui, ids::file_list, drag);
+    ASSERT_EQ(shown + 1, ui.prompts.messages.size());
+    EXPECT_EQ(gemdos::replace_pc_file_question("DEEP.TXT"), ui.prompts.messages.back());
+    EXPECT_EQ((std::vector<std::uint8_t>{1, 2, 3}), test::read_file(temp.file("drag/NEW.PRG")));
     // The destination of Extract stays as it was.
     EXPECT_NE(drag, browser.file_side().destination);
+}
+
+TEST(GemdosFileSide, ExtractAsksBeforeReplacingPcFilesAndLeavesNoTemporaryFile) {
+    const std::vector<std::uint8_t> older{'o', 'l', 'd'};
+    const std::vector<std::uint8_t> hello{'h', 'e', 'l', 'l', 'o'};
+    struct Case {
+        std::vector<ui::Answer> answers;
+        std::size_t questions;
+        bool readme_replaced;
+    };
+    // README.TXT and A/B/DEEP.TXT exist: No keeps a file, Yes replaces it, and
+    // Yes to all ends the questions of this extract.
+    for (const Case& c : {Case{{ui::Answer::cancel, ui::Answer::cancel}, 2, false},
+                          Case{{ui::Answer::ok, ui::Answer::cancel}, 2, true},
+                          Case{{ui::Answer::yes_to_all}, 1, true}}) {
+        Browser b(sample_volume());
+        b.pick();
+        std::filesystem::create_directories(b.temp.file("A/B"));
+        test::write_file(b.temp.file("README.TXT"), older);
+        test::write_file(b.temp.file("A/B/DEEP.TXT"), older);
+        b.ui.prompts.answers.assign(c.answers.begin(), c.answers.end());
+        b.click(ids::select_all);
+        b.click(ids::extract);
+        std::size_t questions = 0;
+        for (const auto& m : b.ui.prompts.messages) questions += m.buttons == ui::Buttons::yes_all_no ? 1 : 0;
+        EXPECT_EQ(c.questions, questions);
+        EXPECT_EQ(c.readme_replaced ? hello : older, test::read_file(b.temp.file("README.TXT")));
+        EXPECT_EQ(c.questions == 1, test::read_file(b.temp.file("A/B/DEEP.TXT")) != older);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(b.temp.path()))
+            EXPECT_NE('.', entry.path().filename().string()[0]) << entry.path();
+    }
 }
 
 }  // namespace

@@ -155,7 +155,11 @@ TEST_F(PelmorBrowserTest, SaveSelectionExportsIntoTheCurrentDirectory) {
         EXPECT_EQ("1 TAP, 0 Z80/bin file saved.", dialog().text(ids::transfer_line));
         // The names stay until the next pick, which starts a new selection.
         EXPECT_EQ(2, dialog().list_count(ids::selection_list));
-        c.command(ui, ids::save_selection, 0);  // the same files again
+        ui_.prompts.answers = {ui::Answer::cancel};
+        c.command(ui, ids::save_selection, 0);  // the same files again: No keeps the tape
+        EXPECT_EQ("0 TAP, 0 Z80/bin file saved.", dialog().text(ids::transfer_line));
+        c.command(ui, ids::save_selection, 0);  // Yes replaces it
+        EXPECT_EQ("1 TAP, 0 Z80/bin file saved.", dialog().text(ids::transfer_line));
         dialog().set_checked(ids::save_bin, true);
         c.command(ui, ids::save_selection, 0);
         EXPECT_EQ("0 TAP, 2 Z80/bin file saved.", dialog().text(ids::transfer_line));
@@ -164,7 +168,9 @@ TEST_F(PelmorBrowserTest, SaveSelectionExportsIntoTheCurrentDirectory) {
     });
     EXPECT_EQ(2u + 6912 + 2 + 2 + 19 + 2 + 1234 + 2 + 2 + 19, test::read_file(out.file("GAME.tap")).size());
     EXPECT_EQ(bytes(1234, 2), test::read_file(out.file("LOADER.bin")));
-    EXPECT_TRUE(ui_.prompts.messages.empty());
+    // One question for each save that met the existing tape; the new bin files ask nothing.
+    ASSERT_EQ(2u, ui_.prompts.messages.size());
+    for (const ui::Message& m : ui_.prompts.messages) EXPECT_NE(std::string::npos, (m.caption + m.text).find("GAME.tap"));
 }
 
 TEST_F(PelmorBrowserTest, ExitAndCancelCloseTheDialog) {

@@ -2,10 +2,13 @@
 // in-memory window, with scripted multi-file choices.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/pelmor_browser_actions.h"
 #include "app/pelmor_browser_ids.h"
+#include "pelmor/pelmor_texts.h"
 #include "support/pelmor_fixture.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
@@ -143,9 +146,17 @@ TEST_F(PelmorImportTest, DroppedFilesImportAndDraggedRowsExport) {
         const std::vector<std::string> dragged = c.files_dragged(ui, ids::catalogue_list, out.path().string());
         ASSERT_EQ(1u, dragged.size());
         EXPECT_EQ(Bytes(6912, 3), test::read_file(dragged[0]));
+        // Dragged again into that folder: the file there stays unless the question says otherwise.
+        test::write_file(dragged[0], Bytes(3, 9));
+        ui_.prompts.answers = {ui::Answer::cancel};
+        c.files_dragged(ui, ids::catalogue_list, out.path().string());
+        EXPECT_EQ(Bytes(3, 9), test::read_file(dragged[0]));
+        ui_.prompts.answers = {ui::Answer::ok};
+        c.files_dragged(ui, ids::catalogue_list, out.path().string());
+        EXPECT_EQ(Bytes(6912, 3), test::read_file(dragged[0]));
     });
     EXPECT_TRUE(ui_.prompts.file_dialogs.empty());
-    EXPECT_TRUE(ui_.prompts.messages.empty());
+    EXPECT_EQ((std::vector<ui::Message>(2, pelmor::replace_pc_file_question("screen.bin"))), ui_.prompts.messages);
     EXPECT_EQ("dd", keep_.headerless_stem);
 }
 
@@ -183,6 +194,27 @@ TEST_F(PelmorImportTest, EraseTakesOnlyLastFilesInThePickedOrder) {
     ASSERT_EQ(1u, ui_.prompts.messages.size());
     EXPECT_EQ((ui::Message{"Not last file!", padded("TWO"), ui::Icon::warning, ui::Buttons::ok}),
               ui_.prompts.messages[0]);
+}
+
+// The browser reads through a read-only handle; import and erase ask for write
+// access as they start, and a medium that cannot be opened for writing refuses
+// them with the path and the reason.
+TEST_F(PelmorImportTest, ImportAndEraseAskForWriteAccessAsTheyStart) {
+    disk_.add_file(1, "ONE", 3, 0, 0, Bytes(600, 1));
+    test::write_file(state_.medium_path, disk_.raw());
+    const std::string code = pc_file("code.bin", Bytes(10, 7));
+    browse([&](ui::DialogController& c, ui::Ui& ui) {
+        pick(c, ui, ids::area_list, 1);
+        std::filesystem::remove(state_.medium_path);
+        ui_.prompts.file_choices.push_back({code});
+        c.command(ui, ids::import_files, 0);
+        c.files_dropped(ui, ids::catalogue_list, {code});
+        pick(c, ui, ids::catalogue_list, 0);
+        c.command(ui, ids::erase_selection, 0);
+    });
+    const ui::Message refused{"The medium is read-only\n" + state_.medium_path + ": No such file or directory",
+                              "Error", ui::Icon::error, ui::Buttons::ok};
+    EXPECT_EQ((std::vector<ui::Message>(3, refused)), ui_.prompts.messages);
 }
 
 // The Main window takes over a guessed geometry when the browser closes.

@@ -174,7 +174,7 @@ TEST_F(PelmorInitializerTest, ExitAndCancelClose) {
 }
 
 TEST_F(PelmorInitializerTest, PerformInitAsksFirstAndWritesTheShownLayout) {
-    const std::string path = select_image();
+    const std::string path = select_image(40 * 4 * 512);  // the whole medium of 1 x 4 x 40
     open(1, 4, 40);
     ui_.prompts.answers = {ui::Answer::cancel};
     EXPECT_FALSE(click(perform));

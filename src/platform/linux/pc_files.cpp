@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "platform/linux/move_all.h"
 
@@ -57,7 +58,40 @@ bool PcFile::set_modified_utc(std::int64_t seconds) {
     return ::futimens(fd_.get(), times) == 0;
 }
 
-bool PcFile::close() { return fd_.reset() == 0; }
+PcFile::PcFile(PcFile&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      folder_(std::move(other.folder_)),
+      temporary_(std::exchange(other.temporary_, {})),
+      name_(std::exchange(other.name_, {})) {}
+
+PcFile& PcFile::operator=(PcFile&& other) noexcept {
+    if (this != &other) {
+        discard();
+        fd_ = std::move(other.fd_);
+        folder_ = std::move(other.folder_);
+        temporary_ = std::exchange(other.temporary_, {});
+        name_ = std::exchange(other.name_, {});
+    }
+    return *this;
+}
+
+bool PcFile::close() {
+    bool ok = fd_.reset() == 0;
+    if (temporary_.empty()) return ok;
+    if (ok) ok = ::renameat(folder_.get(), temporary_.c_str(), folder_.get(), name_.c_str()) == 0;
+    if (!ok) ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+    temporary_.clear();
+    folder_.reset();
+    return ok;
+}
+
+void PcFile::discard() {
+    fd_.reset();
+    if (temporary_.empty()) return;
+    ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+    temporary_.clear();
+    folder_.reset();
+}
 
 PcFolder PcFolder::open(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -66,14 +100,33 @@ PcFolder PcFolder::open(const std::string& path) {
 
 PcFile PcFolder::create_file(const std::string& name) const {
     if (fd_.get() < 0 || !plain_file_name(name)) return {};
-    int fd = ::openat(fd_.get(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat existing {};
+    if (::fstatat(fd_.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode)) return {};
+    // Hidden beside its final name, on the same file system, so the rename is atomic.
+    std::string temporary;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".part";
+        fd = ::openat(fd_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) return {};
+    }
     if (fd < 0) return {};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    PcFile file(fd);
+    file.folder_ = OwnedFd(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    file.temporary_ = temporary;
+    file.name_ = name;
+    if (file.folder_.get() < 0) {
+        ::unlinkat(fd_.get(), temporary.c_str(), 0);
+        file.temporary_.clear();
         return {};
     }
-    return PcFile(fd);
+    return file;
+}
+
+bool PcFolder::has_entry(const std::string& name) const {
+    struct stat st {};
+    return fd_.get() >= 0 && plain_file_name(name) &&
+           ::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
 }
 
 PcFolder PcFolder::enter(const std::string& name) const {

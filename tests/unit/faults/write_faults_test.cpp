@@ -360,7 +360,10 @@ TEST(WriteFaults, PartitionTableFromFile) {
 TEST(WriteFaults, TableWritesReportAFailedStore) {
     TempDir temp;
     std::vector<std::uint8_t> bytes(64 * 512);
-    write_file(temp.file("saved.img"), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 512));
+    std::vector<std::uint8_t> saved(512);  // a saved sector 0 must be recognisable: an MBR here
+    saved[0x1FE] = 0x55;
+    saved[0x1FF] = 0xAA;
+    write_file(temp.file("saved.img"), saved);
     for (const bool flush_fails : {false, true}) {
         for (const bool from_file : {false, true}) {
             SCOPED_TRACE(std::string(from_file ? "PT from file" : "Write PT") + (flush_fails ? ", flush fails" : ""));

@@ -26,6 +26,7 @@ struct Recorder final : ExtractReport {
     }
     void folder_row(const std::string& row) override { events.push_back("row " + row); }
     void walk_finished() override { events.push_back("finished"); }
+    void file_kept(const std::string& name) override { events.push_back("kept " + name); }
     int count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
 };
 
@@ -35,10 +36,12 @@ struct Fixture {
         EXPECT_TRUE(load_root_directory(volume, root));
         dest = platform::PcFolder::open(temp.path().string());
     }
-    ExtractEnd extract(const std::vector<std::uint32_t>& rows, bool entry_time = true) {
+    ExtractEnd extract(const std::vector<std::uint32_t>& rows, bool entry_time = true, bool replace = false) {
         std::vector<std::uint32_t> offsets;
         for (auto r : rows) offsets.push_back(r * 32);
-        return extract_entries(volume, root, offsets, dest, ExtractOptions{entry_time}, report);
+        ExtractOptions options{entry_time, {}};
+        if (replace) options.replace_existing = [](const std::string&) { return true; };
+        return extract_entries(volume, root, offsets, dest, options, report);
     }
     std::vector<std::uint8_t> file(const std::string& name) { return test::read_file(temp.file(name)); }
     std::unique_ptr<image::Medium> medium;
@@ -85,9 +88,16 @@ TEST(Extract, EntryTimeIsSetAsUtcUnlessCurrentTimeIsChosen) {
     struct stat st {};
     ASSERT_EQ(0, ::stat(f.temp.file("DATED.TXT").c_str(), &st));
     EXPECT_EQ(803212220, st.st_mtime);  // 1995-06-15 10:30:20 UTC
-    f.extract({0}, false);
+    f.extract({0}, false);  // an existing file stays unless its replacement is agreed
+    EXPECT_EQ(1, f.report.count("kept DATED.TXT"));
+    ASSERT_EQ(0, ::stat(f.temp.file("DATED.TXT").c_str(), &st));
+    EXPECT_EQ(803212220, st.st_mtime);
+    f.extract({0}, false, true);
     ASSERT_EQ(0, ::stat(f.temp.file("DATED.TXT").c_str(), &st));
     EXPECT_GT(st.st_mtime, 1700000000);
+    f.extract({0}, true, true);  // the stamp survives the rename into place
+    ASSERT_EQ(0, ::stat(f.temp.file("DATED.TXT").c_str(), &st));
+    EXPECT_EQ(803212220, st.st_mtime);
 }
 
 TEST(Extract, DamagedChainsEndTheFileWithError) {
@@ -103,8 +113,8 @@ TEST(Extract, DamagedChainsEndTheFileWithError) {
     Fixture f(image);
     ASSERT_EQ(ExtractEnd::finished, f.extract({0, 1, 2, 3}));
     EXPECT_EQ(4, f.report.count("Error!"));
-    EXPECT_EQ(test::pattern(1024), f.file("SHORT"));  // kept as written
-    EXPECT_EQ(1024u, f.file("LOOP").size());
+    // A damaged file leaves nothing behind, not even its temporary copy.
+    EXPECT_TRUE(fs::is_empty(f.temp.path()));
 }
 
 TEST(Extract, NamesThatWouldLeaveTheDestinationAreRefused) {
@@ -121,9 +131,14 @@ TEST(Extract, NamesThatWouldLeaveTheDestinationAreRefused) {
     f.extract({0, 1, 2, 3});
     EXPECT_EQ(1, f.report.count("open failed .."));
     EXPECT_EQ(1, f.report.count("open failed A/B.TXT"));
-    EXPECT_EQ(1, f.report.count("open failed LINK"));
+    EXPECT_EQ(1, f.report.count("kept LINK"));
     EXPECT_EQ(1, f.report.count("open failed UP"));
     EXPECT_TRUE(fs::is_empty(f.temp.file("outside")));
+    // Replacing the link puts a file in its place and never writes through it.
+    f.extract({2}, true, true);
+    EXPECT_TRUE(fs::is_empty(f.temp.file("outside")));
+    EXPECT_FALSE(fs::is_symlink(f.temp.file("LINK")));
+    EXPECT_EQ(std::vector<std::uint8_t>{'x'}, f.file("LINK"));
     EXPECT_FALSE(fs::exists(f.temp.path().parent_path() / "B.TXT"));
 }
 

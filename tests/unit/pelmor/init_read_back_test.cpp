@@ -1,6 +1,8 @@
 // A disk written by the initializer, read back by the browser's reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/pelmor_initializer.h"
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_disk.h"
@@ -31,6 +33,8 @@ TEST(InitReadBack, BrowserFindsTheWrittenAreas) {
         test::TempDir dir;
         const std::string path = dir.file("disk");
         test::write_file(path, std::vector<std::uint8_t>(1024 * 1024, 0xEE));
+        // Room for the whole layout: init never grows the medium.
+        std::filesystem::resize_file(path, 40u * 1024 * 1024);
         image::ProgramState state;
         state.image_format = c.format;
         if (c.drive) {

@@ -191,14 +191,15 @@ TEST(ImportPcFile, SpaceAndCatalogueLimits) {
     EXPECT_EQ(0, d.import("s3.bin", pattern(1025, 1)));
     EXPECT_EQ(1, d.import("s2.bin", pattern(1024, 1)));
     EXPECT_EQ(0, d.import("s1.bin", pattern(1, 1)));
-    EXPECT_EQ(1, d.import("sempty.bin", {}));  // nothing needs no unit
+    EXPECT_EQ(0, d.import("sempty.bin", {}));  // an empty file is refused, not stored
     EXPECT_EQ(0, d.import("t.bin", pattern(1, 1)));
-    ASSERT_EQ(3u, d.messages.size());
+    ASSERT_EQ(4u, d.messages.size());
     EXPECT_EQ("No place in pelmor!", d.messages[0].text);
     EXPECT_EQ("Save error", d.messages[0].caption);
     EXPECT_EQ("No place in pelmor!", d.messages[1].text);
-    EXPECT_EQ("No place in CAT!", d.messages[2].text);
-    EXPECT_EQ("Save error", d.messages[2].caption);
+    EXPECT_EQ(0u, d.messages[2].text.find("Nothing to store.\n"));
+    EXPECT_EQ("No place in CAT!", d.messages[3].text);
+    EXPECT_EQ("Save error", d.messages[3].caption);
     EXPECT_EQ(cat_units + 2, d.first_free_unit(area_S));
 }
 

@@ -8,13 +8,10 @@ namespace retrodisk::pelmor {
 namespace {
 
 using test::Bytes;
+using test::operator+;
 using test::tape_block;
 using test::tape_header;
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 struct TapeRun {
     std::uint8_t counter = 0;

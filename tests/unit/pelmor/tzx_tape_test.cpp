@@ -10,13 +10,10 @@ namespace retrodisk::pelmor {
 namespace {
 
 using test::Bytes;
+using test::operator+;
 using test::tape_block;
 using test::tape_header;
 
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 Bytes word(std::uint32_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
 Bytes triple(std::uint32_t v) { return word(v) + Bytes{static_cast<std::uint8_t>(v >> 16)}; }

@@ -11,6 +11,12 @@ namespace retrodisk::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Joins byte strings: the tests build files from blocks.
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct SnaRegisters {
     std::uint8_t i = 0x3F;
     std::uint16_t hl_alt = 0x1122, de_alt = 0x3344, bc_alt = 0x5566, af_alt = 0x7788;
