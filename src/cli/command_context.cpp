@@ -57,15 +57,20 @@ std::string parse_field(const std::string& text, const char* name, std::uint32_t
 }  // namespace
 
 std::string parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders,
-                      std::uint32_t lowest) {
+                      std::uint32_t lowest, ChsFields fields) {
+    // The HDF header holds sectors per track and heads in a byte, cylinders in 16 bits;
+    // the program's own geometry (a Pelmor disk's, guessed or given) any 31-bit value.
+    constexpr std::uint32_t any = 0x7FFFFFFF;
+    const bool header = fields == ChsFields::hdf_header;
     const std::size_t first = text.find(',');
     const std::size_t second = first == std::string::npos ? first : text.find(',', first + 1);
     if (second == std::string::npos || text.find(',', second + 1) != std::string::npos)
         return "--chs takes S,H,C: " + text;
     std::int32_t s = 0, h = 0, c = 0;
-    std::string fault = parse_field(text.substr(0, first), "sectors per track", lowest, 255, s);
-    if (fault.empty()) fault = parse_field(text.substr(first + 1, second - first - 1), "heads", lowest, 255, h);
-    if (fault.empty()) fault = parse_field(text.substr(second + 1), "cylinders", lowest, 65535, c);
+    std::string fault = parse_field(text.substr(0, first), "sectors per track", lowest, header ? 255 : any, s);
+    if (fault.empty())
+        fault = parse_field(text.substr(first + 1, second - first - 1), "heads", lowest, header ? 255 : any, h);
+    if (fault.empty()) fault = parse_field(text.substr(second + 1), "cylinders", lowest, header ? 65535 : any, c);
     if (!fault.empty()) return "--chs " + text + ": " + fault;
     spt = s;
     heads = h;
@@ -132,7 +137,8 @@ SelectedMedium select_medium(CommandContext& context, const MediumOptions& optio
     state.image_format = buttons.format(state.image_format);
 
     if (!options.chs.empty()) {
-        result.error = parse_chs(options.chs, state.sectors_per_track, state.heads, state.cylinders);
+        result.error =
+            parse_chs(options.chs, state.sectors_per_track, state.heads, state.cylinders, 1, ChsFields::program_state);
         if (!result.error.empty()) return result;
     }
     if (options.start) state.start_sector = *options.start;

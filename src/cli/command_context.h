@@ -60,11 +60,15 @@ void add_range_options(CLI::App* command, MediumOptions& options);
 image::ImageFormat format_from_name(const std::string& name);
 const char* format_name(image::ImageFormat format);
 
-// Parses "S,H,C": sectors per track and heads 1..255, cylinders 1..65535. Empty
-// on success, else the fault naming the value, e.g. "cylinders 4294967297 is not in 1..65535".
-// `lowest` 0 lets a layout preview take zero values.
+// Where a geometry goes: into an HDF header's fields, or only into the program's state.
+enum class ChsFields { hdf_header, program_state };
+
+// Parses "S,H,C": for an HDF header sectors per track and heads 1..255, cylinders
+// 1..65535; for the program's state each 1..2^31-1. Empty on success, else the fault
+// naming the value, e.g. "cylinders 4294967297 is not in 1..65535". `lowest` 0 lets a
+// layout preview take zero values.
 std::string parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders,
-                      std::uint32_t lowest = 1);
+                      std::uint32_t lowest = 1, ChsFields fields = ChsFields::hdf_header);
 
 // The format of the image file `path`: its header's unless `format` (--format) is
 // given; a --format against the header is refused with a message (nothing) unless forced.

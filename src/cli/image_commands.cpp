@@ -42,6 +42,12 @@ bool select(CommandContext& context, const char* command, const ImageOptions& op
     }
     medium.check_format = true;
     SelectedMedium selected = select_medium(context, medium);
+    // The geometry of an image goes into its header's fields.
+    if (selected.ok && !medium.chs.empty()) {
+        auto& state = context.state;
+        selected.error = parse_chs(medium.chs, state.sectors_per_track, state.heads, state.cylinders);
+        selected.ok = selected.error.empty();
+    }
     if (!selected.ok) {
         if (!context.prompts.reported_error) std::cerr << command << ": " << selected.error << '\n';
         context.exit_code = selected.error.rfind("--chs", 0) == 0 ? exit_usage : exit_failed;

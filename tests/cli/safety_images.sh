@@ -134,6 +134,7 @@ row "create 0 sectors"              2 "sectors per track 0 is not in 1..255" - -
 row "create wrapped cylinders"      2 "cylinders 4294967297 is not in 1..65535" - -- "$CLI" create c.img --chs 1,1,4294967297
 row "create huge heads"             2 "heads 99999999 is not in 1..255" - -- "$CLI" create c.img --chs 255,99999999,1
 row "create not a number"           2 "cylinders x is not in 1..65535" - -- "$CLI" create c.img --chs 32,8,x
+row "read geometry past the header" 2 "sectors per track 1008 is not in 1..255" - -- "$CLI" read small.img r.hdf --chs 1008,1,40
 row "create beyond free space"      1 "The disk is too full for the image" - -- "$CLI" create c.img --chs 255,255,65535
 row "create existing unanswered"    3 "keep.img exists: replace it?" - -- "$CLI" create keep.img --chs 1,1,1
 
