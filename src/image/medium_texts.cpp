@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "image/medium_type.h"
+#include "image/write_access.h"
 
 namespace retrodisk::image {
 namespace {
@@ -42,23 +42,9 @@ ui::Message with_reason(ui::Message message, const std::string& reason) {
 }
 
 std::string open_reason(const std::string& path, platform::OpenError error) {
-    using platform::OpenError;
-    if (path.empty()) return {};  // nothing was selected: there is no file to name
-    switch (error) {
-        case OpenError::none: return {};
-        case OpenError::missing: return system_reason(path, ENOENT);
-        case OpenError::denied: return system_reason(path, EACCES);
-        case OpenError::busy: return system_reason(path, EBUSY);
-        case OpenError::system_disk: return path + ": holds the running system";
-        case OpenError::locked: return path + ": in use by another program";
-        case OpenError::not_a_medium: {
-            std::error_code ec;
-            if (std::filesystem::is_directory(path, ec)) return system_reason(path, EISDIR);
-            return path + ": not a file or a drive";
-        }
-        case OpenError::other: break;
-    }
-    return system_reason(path, errno);
+    // Nothing selected: there is no file to name.
+    if (path.empty() || error == platform::OpenError::none) return {};
+    return path + ": " + open_error_reason(path, error);
 }
 
 std::string system_reason(const std::string& path, int error) {

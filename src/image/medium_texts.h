@@ -34,7 +34,8 @@ ui::Message with_reason(ui::Message message, const std::string& reason);
 
 // "card.img: Permission denied" from the path and an errno value.
 std::string system_reason(const std::string& path, int error);
-// The same for a drive or file that could not be opened or created.
+// The same for a drive or file that could not be opened or created, in the words
+// of open_error_reason (image/write_access.h).
 std::string open_reason(const std::string& path, platform::OpenError error);
 
 }  // namespace retrodisk::image

@@ -1,6 +1,11 @@
 #include "image/write_access.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "image/drive_use_texts.h"
+#include "image/medium_texts.h"
 #include "image/storage.h"
 
 namespace retrodisk::image {
@@ -49,16 +54,19 @@ std::string open_error_reason(const std::string& path, platform::OpenError error
         case platform::OpenError::denied: return "Permission denied";
         case platform::OpenError::busy: return "Device or resource busy";
         case platform::OpenError::system_disk: return "Holds the running system";
-        case platform::OpenError::not_a_medium: return "Not a file or block device";
+        case platform::OpenError::not_a_medium: {
+            std::error_code ec;
+            return std::filesystem::is_directory(path, ec) ? "Is a directory" : "Not a file or block device";
+        }
         case platform::OpenError::locked: return "In use by another program";
         case platform::OpenError::other: break;
     }
-    return "Cannot be opened";
+    // Asked right after the failed open: the system's own words, e.g. "No space left on device".
+    return errno != 0 ? std::strerror(errno) : "Cannot be opened";
 }
 
 ui::Message with_open_reason(ui::Message message, const std::string& path, platform::OpenError error) {
-    if (!path.empty()) message.text += "\n" + path + ": " + open_error_reason(path, error);
-    return message;
+    return with_reason(std::move(message), open_reason(path, error));
 }
 
 ui::Message medium_read_only_message(const WriteAccess& refused) {

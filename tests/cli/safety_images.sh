@@ -147,7 +147,7 @@ fi
 
 # Two writers of one file: the second is refused while the first holds it.
 exec 9> held.img; flock -x 9
-row "second writer refused"         1 "held.img: in use by another program" - -- "$CLI" read small.img held.img --yes
+row "second writer refused"         1 "held.img: In use by another program" - -- "$CLI" read small.img held.img --yes
 exec 9>&-
 
 if [ -n "$loop" ]; then
