@@ -9,6 +9,7 @@
 #include "image/image_file_storage.h"
 #include "image/medium_texts.h"
 #include "image/recognition.h"
+#include "image/transfer_checks.h"
 
 namespace retrodisk::app {
 
@@ -135,6 +136,17 @@ void MainWindow::files_dropped(ui::Ui& ui, int, const std::vector<std::string>& 
 void MainWindow::open_image_path(ui::Ui& ui, const std::string& path) {
     auto& w = ui.window;
     read_format_buttons(w, state_);
+    // The image's own header decides its format, as the command line reads it:
+    // an HDF image taken as RAW would show its header as sector 0 and shift
+    // every sector a write puts on a card.
+    const image::ImageFileFormat found = image::read_image_format(path);
+    if (!found.opened) {
+        ui.prompts.message_box(image::with_reason(image::file_open_failed_message(), found.reason));
+        return;
+    }
+    state_.image_format = found.format;
+    apply_format_buttons(w, {found.format == image::raw, found.format == image::hdf,
+                             found.format == image::hdf256});
     image::ImageOpen opened = image::open_image_file(state_, path);
     if (!opened.opened) {
         ui.prompts.message_box(image::file_open_failed_message());

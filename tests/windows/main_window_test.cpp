@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/main_window_ids.h"
+#include "image/hdf_header.h"
 #include "support/temp_dir.h"
 #include "ui/memory_ui.h"
 
@@ -117,8 +118,44 @@ TEST_F(MainWindowTest, OpenImageFile) {
     ui_.prompts.file_choices.push_back({dir_.file("gone.img")});
     click(open_image);
     ASSERT_EQ(1u, ui_.prompts.messages.size());
-    EXPECT_EQ((ui::Message{"File open failed.", "Error", ui::Icon::warning, ui::Buttons::ok}), ui_.prompts.messages[0]);
+    const std::string gone = dir_.file("gone.img");
+    EXPECT_EQ((ui::Message{"File open failed.\n" + gone + ": No such file or directory", "Error", ui::Icon::warning,
+                           ui::Buttons::ok}),
+              ui_.prompts.messages[0]);
     EXPECT_EQ("File selected", ui_.window.text(line_selected));
+}
+
+// The format buttons follow the image's header, whatever was checked before:
+// an HDF taken as RAW would put its header on sector 0 of a card.
+TEST_F(MainWindowTest, OpeningAnImageSetsTheFormatItsHeaderStates) {
+    start("");
+    const std::string hdf = dir_.file("card.hdf");
+    std::vector<std::uint8_t> bytes(image::hdf_header_size + 64 * 512);
+    const image::HdfHeader header = image::fill_hdf_header(image::hdf, 16, 4, 1);
+    std::memcpy(bytes.data(), header.data(), header.size());
+    test::write_file(hdf, bytes);
+    const std::string raw = dir_.file("card.img");
+    test::write_file(raw, std::vector<std::uint8_t>(64 * 512));
+
+    struct Case {
+        int checked;
+        std::string path;
+        int expected;
+        std::int32_t header_offset;
+    };
+    for (const Case& c : {Case{format_raw, hdf, format_hdf, 128}, Case{format_hdf256, hdf, format_hdf, 128},
+                          Case{format_hdf, raw, format_raw, 0}}) {
+        ui_.window.set_checked(format_raw, c.checked == format_raw);
+        ui_.window.set_checked(format_hdf, c.checked == format_hdf);
+        ui_.window.set_checked(format_hdf256, c.checked == format_hdf256);
+        window_.open_image_path(ui_.ui, c.path);
+        SCOPED_TRACE(c.path);
+        for (int id : {format_raw, format_hdf, format_hdf256})
+            EXPECT_EQ(id == c.expected, ui_.window.checked(id)) << id;
+        EXPECT_EQ(c.header_offset, state_.header_offset);
+        EXPECT_EQ("64", ui_.window.text(sector_count));
+    }
+    EXPECT_TRUE(ui_.prompts.messages.empty());
 }
 
 TEST_F(MainWindowTest, AnImageDroppedOnTheWindowOpensAsOpenImageFileWould) {
@@ -137,7 +174,7 @@ TEST_F(MainWindowTest, AnImageDroppedOnTheWindowOpensAsOpenImageFileWould) {
 
     window_.files_dropped(ui_.ui, ui::window_itself, {dir_.file("gone.img")});
     ASSERT_EQ(1u, ui_.prompts.messages.size());
-    EXPECT_EQ("File open failed.", ui_.prompts.messages[0].text);
+    EXPECT_EQ("File open failed.\n" + dir_.file("gone.img") + ": No such file or directory", ui_.prompts.messages[0].text);
 }
 
 TEST_F(MainWindowTest, QuitAndEscEndTheProgram) {
