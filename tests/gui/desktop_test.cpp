@@ -180,7 +180,7 @@ TEST_F(DesktopTest, OpenImageFileReportsAFileThatCannotBeOpened) {
     prompts_.file_choices.push_back({dir_.file("gone.img")});
     click(window(), open_image);
     ASSERT_EQ(1u, prompts_.messages.size());
-    EXPECT_EQ("File open failed.", prompts_.messages[0].text);
+    EXPECT_EQ("File open failed.\n" + dir_.file("gone.img") + ": No such file or directory", prompts_.messages[0].text);
     EXPECT_EQ("Error", prompts_.messages[0].caption);
     EXPECT_EQ(image::no_medium, desktop_.state().drive_number);
 }
