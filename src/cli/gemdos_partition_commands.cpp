@@ -115,8 +115,11 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
                 context.prompts.message_box(gemdos::root_write_failed_message());
                 context.finish(false);
                 return;
-            case gemdos::TableWrite::written:
-            case gemdos::TableWrite::nothing_to_write: break;
+            case gemdos::TableWrite::nothing_to_write:
+                std::cerr << "write-pt: nothing to write, sector 0 is as it was\n";
+                context.finish(true);
+                return;
+            case gemdos::TableWrite::written: break;
         }
         print_partition_rows(*disk);
         context.finish(true);

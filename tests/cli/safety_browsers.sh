@@ -59,6 +59,7 @@ row "restore-pt read-only" 1 "The medium is read-only" "-" -- nobody "$CLI" rest
 # Nothing found is said.
 row "partitions blank" 0 "no partitions found" "-" -- "$CLI" partitions blank.img
 row "seek blank" 0 "no partitions found" "-" -- "$CLI" seek blank.img
+row "write-pt blank" 0 "nothing to write, sector 0 is as it was" "blank-backup.bin" -- "$CLI" write-pt blank.img --backup blank-backup.bin --yes
 
 # Sector 0 is precious.
 row "restore-pt 5 MB file" 1 "big.bin: 5242880 bytes" "-" -- "$CLI" restore-pt disk.img big.bin --yes
