@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/commands.h"
+#include "image/medium_texts.h"
 #include "image/program_state.h"
 #include "mount/fuse_mount.h"
 #include "mount/mount_medium.h"
@@ -27,6 +28,7 @@ void register_mount(CLI::App& app, CommandContext& context) {
     command->add_option("DIR", folder, "The folder the medium appears in")->required();
     command->add_flag("--read-only", read_only, "Change nothing on the medium");
     command->add_flag("-f,--foreground", foreground, "Stay in the foreground until unmounted");
+    command->add_flag("--yes", context.prompts.yes, "Answer OK to every question (\"Probably PC disk!\")");
     add_format_option(command, options);
     add_chs_option(command, options);
     command->callback([&context] {
@@ -40,6 +42,13 @@ void register_mount(CLI::App& app, CommandContext& context) {
         if (!selected.ok) {
             if (!context.prompts.reported_error) std::cerr << "mount: " << selected.error << '\n';
             context.exit_code = exit_failed;
+            return;
+        }
+        // A large drive is more likely the PC's own disk than a card: asked as
+        // the browsers ask before they show it.
+        if (image::probably_pc_disk(context.state) &&
+            context.prompts.message_box(image::probably_pc_disk_question()) != ui::Answer::ok) {
+            context.exit_code = exit_cancelled;
             return;
         }
         mount::MountChoice choice{read_only, !options.chs.empty()};

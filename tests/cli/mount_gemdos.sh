@@ -149,6 +149,18 @@ expect_eq "many: every file shows" 200 "$(ls "$mnt/0/MANY" | wc -l)"
 expect_eq "many: every file reads" 20100 "$(cat "$mnt/0/MANY/"* | paste -sd+ | bc)"
 "$CLI" unmount "$mnt"
 
+# A drive above 4000000 sectors asks first, as the browsers do; without --yes
+# and a terminal the answer is Cancel and nothing is mounted.
+truncate -s 2100M "$work/big.img"
+dd if="$many" of="$work/big.img" conv=notrunc status=none
+err=$(RETRODISK_DRIVES="$work/big.img" "$CLI" mount drive:0 "$mnt" 2>&1 </dev/null)
+expect_eq "large drive question" "3 Warning!: Probably PC disk!" "$? $err"
+expect_eq "large drive: not mounted" "" "$(findmnt -n "$mnt")"
+RETRODISK_DRIVES="$work/big.img" "$CLI" mount drive:0 "$mnt" --yes 2>/dev/null
+expect_eq "large drive with --yes" 200 "$(ls "$mnt/0/MANY" | wc -l)"
+"$CLI" unmount "$mnt"
+rm -f "$work/big.img"
+
 # Read-only: nothing changes, everything reads.
 sum=$(sha1sum < "$img")
 "$CLI" mount "$img" "$mnt" --read-only
