@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # mount of FAT16 partitions made by parted and mkfs.fat (a PC disk with two
 # partitions, an Atari disk and its byte-swapped copy, a labelled superfloppy
-# with long names written by mtools): ls -la, cat, cp, mkdir, rm, rmdir, df
+# with long names written by mtools): ls -la, cat, cp, mkdir, rm, rmdir, mv, df
 # through the mount, then mtools and fsck.fat -n on the medium.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
@@ -61,6 +61,8 @@ exercise() {
   expect_eq "$name: time kept by cp -p" "$(stat -c %Y "$pc/tree/inner/tiny.tos")" "$(stat -c %Y "$p/GAMES/TREE/INNER/KEPT.TOS")"
   rm "$p/LONGFI~1.TXT" && rm "$p/GAMES/SUB/NOTE.TXT" && rmdir "$p/GAMES/SUB"
   expect_eq "$name: rm and rmdir" 0 $?
+  mv "$p/GAMES/NEW.DIR/TINY.TOS" "$p/GAMES/NEW.DIR/moved.tos"
+  expect_eq "$name: mv (copied and removed)" "MOVED.TOS 1 f" "$(listing "$p/GAMES/NEW.DIR")"
 
   expect_eq "$name: name taken" "File exists" "$(outcome cp "$pc/tree/zero.txt" "$p/GAMES/TREE/")"
   expect_eq "$name: 8.3 name taken" "File exists" "$(outcome cp "$pc/tree/zero.txt" "$p/readme.txt")"
@@ -88,7 +90,7 @@ exercise() {
   expect_eq "$name: mcopy reads back" ok "$(cmp "$pc/tree/my file.bin" "$back/TREE/MY_FILE.BIN" &&
     cmp "$pc/tree/inner/tiny.tos" "$back/TREE/INNER/TINY.TOS" && cmp "$pc/tree/zero.txt" "$back/TREE/ZERO.TXT" && echo ok)"
   expect_eq "$name: mcopy sees the time" "$(stat -c %Y "$pc/tree/inner/tiny.tos")" "$(stat -c %Y "$back/TREE/INNER/KEPT.TOS")"
-  expect_eq "$name: the rest as mdir lists it" "::/GAMES/BIG.PRG|::/GAMES/NEW.DIR/TINY.TOS|::/README.TXT" \
+  expect_eq "$name: the rest as mdir lists it" "::/GAMES/BIG.PRG|::/GAMES/NEW.DIR/MOVED.TOS|::/README.TXT" \
     "$(mdir -/ -b -i "$mimg" :: | grep -v TREE | grep -v '/$' | sort | paste -sd'|')"
 }
 
