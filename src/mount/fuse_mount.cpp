@@ -204,18 +204,6 @@ int do_rmdir(const char* path) {
     return flushed(s, s.tree.remove_folder(split_path(path)));
 }
 
-// Neither format has a rename of its own here: EXDEV makes mv copy the file
-// in under its new name and remove the old one, through the code that stores
-// and deletes every other file.
-int do_rename(const char* from, const char*, unsigned int) {
-    Served& s = served();
-    if (s.settings.read_only) return -EROFS;
-    if (s.new_files.find(from)) return -EBUSY;
-    Node node;
-    if (int e = s.tree.stat(split_path(from), node); e < 0) return e;
-    return -EXDEV;
-}
-
 int do_statfs(const char* path, struct statvfs* st) {
     Space space;
     if (int e = served().tree.space(split_path(path), space); e < 0) return e;
@@ -283,7 +271,6 @@ fuse_operations operations() {
     ops.unlink = do_unlink;
     ops.mkdir = do_mkdir;
     ops.rmdir = do_rmdir;
-    ops.rename = do_rename;
     ops.statfs = do_statfs;
     ops.utimens = do_utimens;
     ops.chmod = do_chmod;

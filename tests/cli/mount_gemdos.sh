@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # mount of FAT16 partitions made by parted and mkfs.fat (a PC disk with two
 # partitions, an Atari disk and its byte-swapped copy, a labelled superfloppy
-# with long names written by mtools): ls -la, cat, cp, mkdir, rm, rmdir, mv, df
+# with long names written by mtools): ls -la, cat, cp, mkdir, rm, rmdir, df
 # through the mount, then mtools and fsck.fat -n on the medium.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
@@ -61,8 +61,6 @@ exercise() {
   expect_eq "$name: time kept by cp -p" "$(stat -c %Y "$pc/tree/inner/tiny.tos")" "$(stat -c %Y "$p/GAMES/TREE/INNER/KEPT.TOS")"
   rm "$p/LONGFI~1.TXT" && rm "$p/GAMES/SUB/NOTE.TXT" && rmdir "$p/GAMES/SUB"
   expect_eq "$name: rm and rmdir" 0 $?
-  mv "$p/GAMES/NEW.DIR/TINY.TOS" "$p/GAMES/NEW.DIR/moved.tos"
-  expect_eq "$name: mv (copied and removed)" "MOVED.TOS 1 f" "$(listing "$p/GAMES/NEW.DIR")"
 
   expect_eq "$name: name taken" "File exists" "$(outcome cp "$pc/tree/zero.txt" "$p/GAMES/TREE/")"
   expect_eq "$name: 8.3 name taken" "File exists" "$(outcome cp "$pc/tree/zero.txt" "$p/readme.txt")"
@@ -71,6 +69,10 @@ exercise() {
   expect_eq "$name: no FAT name" "Invalid argument" "$(outcome cp "$pc/tree/zero.txt" "$p/.hidden")"
   expect_eq "$name: folder not empty" "Directory not empty" "$(outcome rmdir "$p/GAMES/TREE")"
   expect_eq "$name: nothing there" "No such file or directory" "$(outcome rm "$p/NOPE.TXT")"
+  # No rename: mv's copy-and-remove fallback would delete README.TXT when the
+  # new name is the same 8.3 name in other letters.
+  expect_eq "$name: mv refused" "Function not implemented" "$(outcome mv "$p/README.TXT" "$p/readme.txt")"
+  expect_eq "$name: mv kept the file" 5000 "$(wc -c < "$p/README.TXT")"
   local free
   free=$(df -B1 --output=avail "$p" | tail -n 1)
   "$CLI" unmount "$mnt"
@@ -90,7 +92,7 @@ exercise() {
   expect_eq "$name: mcopy reads back" ok "$(cmp "$pc/tree/my file.bin" "$back/TREE/MY_FILE.BIN" &&
     cmp "$pc/tree/inner/tiny.tos" "$back/TREE/INNER/TINY.TOS" && cmp "$pc/tree/zero.txt" "$back/TREE/ZERO.TXT" && echo ok)"
   expect_eq "$name: mcopy sees the time" "$(stat -c %Y "$pc/tree/inner/tiny.tos")" "$(stat -c %Y "$back/TREE/INNER/KEPT.TOS")"
-  expect_eq "$name: the rest as mdir lists it" "::/GAMES/BIG.PRG|::/GAMES/NEW.DIR/MOVED.TOS|::/README.TXT" \
+  expect_eq "$name: the rest as mdir lists it" "::/GAMES/BIG.PRG|::/GAMES/NEW.DIR/TINY.TOS|::/README.TXT" \
     "$(mdir -/ -b -i "$mimg" :: | grep -v TREE | grep -v '/$' | sort | paste -sd'|')"
 }
 
