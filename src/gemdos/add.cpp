@@ -60,18 +60,6 @@ std::uint32_t run_length(const std::vector<std::uint32_t>& chain, std::size_t fr
     return n;
 }
 
-// Puts the entry into the slot and writes its directory sectors; on failure the
-// slot is given its old bytes back (and rewritten, as far as the medium lets).
-bool store_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry, bool whole_root) {
-    std::uint8_t old[entry_size];
-    std::memcpy(old, dir.buffer.data() + slot, entry_size);
-    std::memcpy(dir.buffer.data() + slot, entry, entry_size);
-    if (write_directory_slot(volume, dir, slot, whole_root)) return true;
-    std::memcpy(dir.buffer.data() + slot, old, entry_size);
-    write_directory_slot(volume, dir, slot, whole_root);
-    return false;
-}
-
 AddResult copy_file_data(FatVolume& volume, platform::PcFile& file, std::uint64_t length,
                          const std::vector<std::uint32_t>& chain) {
     const auto& g = volume.geometry;
@@ -201,16 +189,33 @@ bool write_directory_slot(FatVolume& volume, const Directory& dir, std::uint32_t
                                 dir.buffer.data() + static_cast<std::size_t>(i) * g.cluster_bytes());
 }
 
-AddResult new_folder(FatVolume& volume, Directory& dir, const std::string& text, std::int64_t now) {
-    const auto& g = volume.geometry;
+bool store_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry, bool whole_root) {
+    std::uint8_t old[entry_size];
+    std::memcpy(old, dir.buffer.data() + slot, entry_size);
+    std::memcpy(dir.buffer.data() + slot, entry, entry_size);
+    if (write_directory_slot(volume, dir, slot, whole_root)) return true;
+    std::memcpy(dir.buffer.data() + slot, old, entry_size);
+    write_directory_slot(volume, dir, slot, whole_root);
+    return false;
+}
+
+AddResult folder_name(const std::string& text, StoredName& name) {
     if (text.empty()) return AddResult::empty_name;
     if (text.size() >= 8 && text.find_first_not_of(' ') >= 8) return AddResult::all_spaces;
     if (std::any_of(text.begin(), text.end(), forbidden_name_character)) return AddResult::forbidden_character;
-    auto name = make_83_name(text);
-    if (!name) return AddResult::no_dot;
+    auto made = make_83_name(text);
+    if (!made) return AddResult::no_dot;
+    name = *made;
+    return AddResult::done;
+}
+
+AddResult new_folder(FatVolume& volume, Directory& dir, const std::string& text, std::int64_t now) {
+    const auto& g = volume.geometry;
+    StoredName name;
+    if (AddResult refused = folder_name(text, name); refused != AddResult::done) return refused;
     if (volume.free_clusters == 0) return AddResult::partition_full;
     if (dir.cut) return AddResult::directory_cut;
-    if (!name_is_free(dir, g, *name)) return AddResult::name_exists;
+    if (!name_is_free(dir, g, name)) return AddResult::name_exists;
     auto slot = find_free_slot(dir, g);
     if (!slot) return AddResult::directory_full;
 
@@ -235,7 +240,7 @@ AddResult new_folder(FatVolume& volume, Directory& dir, const std::string& text,
     for (std::size_t i = 1; i < chain.size() && written; ++i)
         written = write_volume_sectors(volume, g.cluster_sector(chain[i]), g.sectors_per_cluster, cluster.data());
     std::uint8_t entry[entry_size];
-    fill_entry(entry, *name, attribute_folder, stamp, chain.front(), 0);
+    fill_entry(entry, name, attribute_folder, stamp, chain.front(), 0);
     if (!written || !store_entry(volume, dir, *slot, entry, true)) {
         release_chain(volume, chain);
         return AddResult::write_failed;

@@ -46,6 +46,14 @@ enum class AddResult {
     write_failed,       // the medium refused a write
 };
 
+// The 8.3 name New folder makes of the typed `text`, or why it refuses the text.
+AddResult folder_name(const std::string& text, StoredName& name);
+
+// Puts the 32-byte entry into the free slot and writes its directory sectors (the
+// whole root when whole_root); on failure the slot gets its old bytes back (and
+// is rewritten, as far as the medium lets).
+bool store_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry, bool whole_root);
+
 // Creates the folder `text` (as typed) in the held directory, stamped `now`.
 AddResult new_folder(FatVolume& volume, Directory& dir, const std::string& text, std::int64_t now);
 

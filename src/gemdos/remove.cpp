@@ -29,6 +29,36 @@ std::uint8_t long_name_checksum(const StoredName& name) {
     return sum;
 }
 
+std::vector<std::uint32_t> entry_slots(const Directory& dir, std::uint32_t offset) {
+    std::vector<std::uint32_t> slots = {offset};
+    const std::uint8_t checksum = long_name_checksum(dir.entry(offset).name());
+    for (std::uint32_t p = offset; p >= entry_size;) {
+        p -= entry_size;
+        const EntryView piece = dir.entry(p);
+        if (!piece.is_long_name() || piece.first() == entry_deleted ||
+            piece.first() == entry_unused || piece.bytes[13] != checksum)
+            break;
+        slots.push_back(p);
+        if (piece.first() & 0x40) break;  // the first piece of the name
+    }
+    return slots;
+}
+
+bool delete_slots(FatVolume& volume, Directory& dir, const std::vector<std::uint32_t>& slots) {
+    std::vector<std::uint8_t> first_bytes;
+    for (std::uint32_t slot : slots) {
+        first_bytes.push_back(dir.buffer[slot]);
+        dir.buffer[slot] = entry_deleted;
+    }
+    for (std::uint32_t slot : slots) {
+        if (write_directory_slot(volume, dir, slot)) continue;
+        // The held directory goes on showing what the medium should still hold.
+        for (std::size_t i = 0; i < slots.size(); ++i) dir.buffer[slots[i]] = first_bytes[i];
+        return false;
+    }
+    return true;
+}
+
 RemoveResult remove_entry(FatVolume& volume, Directory& dir, std::uint32_t offset) {
     const auto& g = volume.geometry;
     const std::size_t held = std::min<std::size_t>(dir.held_bytes(g), dir.buffer.size());
@@ -51,29 +81,7 @@ RemoveResult remove_entry(FatVolume& volume, Directory& dir, std::uint32_t offse
         chain.push_back(walk.cluster());
     }
 
-    // The entry and the long-name pieces that belong to it, nearest first.
-    std::vector<std::uint32_t> slots = {offset};
-    const std::uint8_t checksum = long_name_checksum(entry.name());
-    for (std::uint32_t p = offset; p >= entry_size;) {
-        p -= entry_size;
-        const EntryView piece = dir.entry(p);
-        if (!piece.is_long_name() || piece.first() == entry_deleted ||
-            piece.first() == entry_unused || piece.bytes[13] != checksum)
-            break;
-        slots.push_back(p);
-        if (piece.first() & 0x40) break;  // the first piece of the name
-    }
-    std::vector<std::uint8_t> first_bytes;
-    for (std::uint32_t slot : slots) {
-        first_bytes.push_back(dir.buffer[slot]);
-        dir.buffer[slot] = entry_deleted;
-    }
-    for (std::uint32_t slot : slots) {
-        if (write_directory_slot(volume, dir, slot)) continue;
-        // The held directory goes on showing what the medium should still hold.
-        for (std::size_t i = 0; i < slots.size(); ++i) dir.buffer[slots[i]] = first_bytes[i];
-        return RemoveResult::write_failed;
-    }
+    if (!delete_slots(volume, dir, entry_slots(dir, offset))) return RemoveResult::write_failed;
 
     for (std::uint32_t c : chain) set_fat_entry(volume, c, 0);
     if (!write_fats(volume)) return RemoveResult::write_failed;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gemdos/directory.h"
 #include "gemdos/fat_volume.h"
@@ -21,6 +22,13 @@ enum class RemoveResult {
 // Deletes the file or empty folder whose entry lies at `offset` of the held
 // directory. Nothing is written for a refusal.
 RemoveResult remove_entry(FatVolume& volume, Directory& dir, std::uint32_t offset);
+
+// The entry at `offset` and the long-name pieces in front of it that carry its
+// checksum, the entry first, then the pieces nearest first.
+std::vector<std::uint32_t> entry_slots(const Directory& dir, std::uint32_t offset);
+// Marks the slots deleted and writes them in order; on a failed write the held
+// directory shows the old bytes again and the answer is false.
+bool delete_slots(FatVolume& volume, Directory& dir, const std::vector<std::uint32_t>& slots);
 
 // The checksum of an 8.3 name that its long-name pieces carry.
 std::uint8_t long_name_checksum(const StoredName& name);

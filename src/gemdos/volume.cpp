@@ -168,4 +168,11 @@ RemoveResult delete_entry(Volume& volume, const Entry& entry) {
     return result == RemoveResult::done && stored ? result : RemoveResult::write_failed;
 }
 
+RenameResult rename_entry(Volume& volume, const Entry& entry, Directory& target, const StoredName& name) {
+    const RenameResult result = rename_entry(volume.fat, volume.current, entry.offset, target, name);
+    if (result != RenameResult::done && result != RenameResult::write_failed) return result;  // nothing written
+    const bool stored = volume.fat.medium->flush();
+    return result == RenameResult::done && stored ? result : RenameResult::write_failed;
+}
+
 }  // namespace retrodisk::gemdos

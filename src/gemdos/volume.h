@@ -1,6 +1,7 @@
 // A partition's FAT volume opened for browsing: the current directory with its
 // entries as values, moving through folders by entry, name or path, and the
-// operations on the directory (extract to a PC folder, add PC files, new folder).
+// operations on the directory (extract to a PC folder, add PC files, new folder,
+// delete, rename and move).
 // Every operation that writes the medium ends by storing what it wrote.
 #pragma once
 
@@ -16,6 +17,7 @@
 #include "gemdos/extract.h"
 #include "gemdos/fat_volume.h"
 #include "gemdos/remove.h"
+#include "gemdos/rename.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::gemdos {
@@ -98,5 +100,11 @@ AddResult make_folder(Volume& volume, const std::string& text, std::int64_t now)
 // Deletes the file or empty folder `entry` of the current directory;
 // write_failed also when the medium could not store what was written.
 RemoveResult delete_entry(Volume& volume, const Entry& entry);
+
+// Renames the file or folder `entry` of the current directory to `name`, in the
+// current directory itself when `target` is it, else moving it into the folder
+// `target` (entered by path from the same volume); write_failed also when the
+// medium could not store what was written.
+RenameResult rename_entry(Volume& volume, const Entry& entry, Directory& target, const StoredName& name);
 
 }  // namespace retrodisk::gemdos

@@ -204,6 +204,16 @@ int do_rmdir(const char* path) {
     return flushed(s, s.tree.remove_folder(split_path(path)));
 }
 
+// A rename never replaces: a name taken is EEXIST, and an exchange is refused.
+int do_rename(const char* from, const char* to, unsigned int flags) {
+    Served& s = served();
+    if (s.settings.read_only) return -EROFS;
+    if (flags & ~static_cast<unsigned int>(RENAME_NOREPLACE)) return -EINVAL;
+    // A file being written, or a folder holding one, moves once it is stored.
+    if (s.new_files.find(from) || s.new_files.find(to) || s.new_files.holds_below(from)) return -EBUSY;
+    return flushed(s, s.tree.rename(split_path(from), split_path(to)));
+}
+
 int do_statfs(const char* path, struct statvfs* st) {
     Space space;
     if (int e = served().tree.space(split_path(path), space); e < 0) return e;
@@ -271,6 +281,7 @@ fuse_operations operations() {
     ops.unlink = do_unlink;
     ops.mkdir = do_mkdir;
     ops.rmdir = do_rmdir;
+    ops.rename = do_rename;
     ops.statfs = do_statfs;
     ops.utimens = do_utimens;
     ops.chmod = do_chmod;

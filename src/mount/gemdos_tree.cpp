@@ -105,6 +105,33 @@ int remove_errno(gemdos::RemoveResult result) {
     return -EIO;
 }
 
+int rename_errno(gemdos::RenameResult result) {
+    using gemdos::RenameResult;
+    switch (result) {
+    case RenameResult::done: return 0;
+    case RenameResult::not_found: return -ENOENT;
+    case RenameResult::bad_name:
+    case RenameResult::into_itself: return -EINVAL;
+    case RenameResult::name_exists: return -EEXIST;
+    case RenameResult::directory_full:
+    case RenameResult::directory_cut: return -ENOSPC;
+    case RenameResult::unreadable:
+    case RenameResult::write_failed: return -EIO;
+    }
+    return -EIO;
+}
+
+// The 8.3 name a new file gets from the name it was given in the mount: the one
+// adding it as a PC file gives it (upper case, "_" for what FAT names cannot
+// hold, cut to 8.3). A name that starts with a dot or a space, or keeps a dot
+// in its fields, is no valid FAT name.
+std::optional<gemdos::StoredName> new_file_name(const std::string& text) {
+    const std::optional<gemdos::StoredName> name = gemdos::make_83_name(gemdos::normalise_pc_name(text));
+    if (!name || (*name)[0] == '.' || (*name)[0] == ' ' || std::count(name->begin(), name->end(), '.') > 0)
+        return std::nullopt;
+    return name;
+}
+
 // The refusal of the one file an add was given.
 struct AddRefusal final : gemdos::AddReport {
     gemdos::AddResult why = gemdos::AddResult::done;
@@ -238,12 +265,8 @@ int GemdosTree::open(const Path& path, std::unique_ptr<OpenFile>& file) {
 int GemdosTree::check_new_file(const Path& path) {
     Part* part = nullptr;
     if (int e = parent_of(path, part); e < 0) return e;
-    // The name adding gives the file: upper case, "_" for what FAT names cannot hold, cut to 8.3.
-    const std::optional<gemdos::StoredName> name = gemdos::make_83_name(gemdos::normalise_pc_name(path.back()));
+    const std::optional<gemdos::StoredName> name = new_file_name(path.back());
     if (!name) return -EINVAL;
-    // A name that starts with a dot or a space, or keeps a dot in its fields,
-    // is no valid FAT name.
-    if ((*name)[0] == '.' || (*name)[0] == ' ' || std::count(name->begin(), name->end(), '.') > 0) return -EINVAL;
     if (gemdos::find_entry(part->volume, gemdos::pc_name(*name))) return -EEXIST;
     return 0;
 }
@@ -292,6 +315,33 @@ int GemdosTree::remove_folder(const Path& path) {
     if (!entry.is_folder()) return -ENOTDIR;
     const int e = remove_errno(gemdos::delete_entry(part->volume, entry));
     if (e < 0) part->current = {"/"};
+    return e;
+}
+
+int GemdosTree::rename(const Path& from, const Path& to) {
+    if (from.size() < 2) return from.size() == 1 && part_of(from[0]) ? -EPERM : -ENOENT;
+    if (to.size() < 2) return -EPERM;  // the top holds the partitions only
+    Part* part = part_of(from[0]);
+    if (!part) return -ENOENT;
+    if (part != part_of(to[0])) return part_of(to[0]) ? -EXDEV : -ENOENT;
+    // The target folder first, held aside; then the source folder becomes the current one.
+    if (int e = go_to(*part, Path(to.begin() + 1, to.end() - 1)); e < 0) return e;
+    gemdos::Directory target = part->volume.current;
+    gemdos::Entry entry;
+    if (int e = find(from, part, entry); e < 0) return e;
+    // The name a new file or folder of that name would get.
+    gemdos::StoredName name;
+    if (entry.is_folder()) {
+        if (gemdos::folder_name(upper(to.back()), name) != gemdos::AddResult::done) return -EINVAL;
+    } else if (std::optional<gemdos::StoredName> file_name = new_file_name(to.back())) {
+        name = *file_name;
+    } else {
+        return -EINVAL;
+    }
+    gemdos::Directory& into =
+        target.first_cluster == part->volume.current.first_cluster ? part->volume.current : target;
+    const int e = rename_errno(gemdos::rename_entry(part->volume, entry, into, name));
+    if (e < 0) part->current = {"/"};  // read the folders again before they are used
     return e;
 }
 

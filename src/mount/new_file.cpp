@@ -4,8 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -69,6 +70,17 @@ std::vector<std::shared_ptr<NewFile>> NewFiles::in_folder(const std::string& fol
             found.push_back(file);
     }
     return found;
+}
+
+bool NewFiles::holds_below(const std::string& folder) const {
+    const auto upper = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string prefix = upper(folder) + "/";
+    for (const auto& entry : files_)
+        if (upper(entry.first).rfind(prefix, 0) == 0) return true;
+    return false;
 }
 
 std::shared_ptr<NewFile> NewFiles::create(const std::string& key, const Path& path, std::int64_t time) {

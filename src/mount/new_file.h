@@ -44,6 +44,8 @@ public:
     std::shared_ptr<NewFile> find(const std::string& key) const;
     // The files being written whose folder the kernel names `folder`.
     std::vector<std::shared_ptr<NewFile>> in_folder(const std::string& folder) const;
+    // A file being written lies somewhere below `folder` (names compared in any case).
+    bool holds_below(const std::string& folder) const;
     // Nothing when its temporary file cannot be made.
     std::shared_ptr<NewFile> create(const std::string& key, const Path& path, std::int64_t time);
 

@@ -174,6 +174,16 @@ int PelmorTree::remove_folder(const Path& path) {
     return path.size() == 1 && area_of_folder(path[0]) >= 0 ? -EPERM : -ENOENT;
 }
 
+// A file's name and area come from its contents (the tape header's name), so
+// nothing is renamed; an area's folder is fixed too.
+int PelmorTree::rename(const Path& from, const Path&) {
+    if (from.size() == 1) return area_of_folder(from[0]) >= 0 ? -EPERM : -ENOENT;
+    int area = 0;
+    AreaFile file;
+    if (int e = find_file(from, area, file); e < 0) return e;
+    return -EPERM;
+}
+
 int PelmorTree::space(const Path& path, Space& space) {
     space = Space{};
     space.unit_bytes = pelmor::unit_size(state_);

@@ -32,6 +32,7 @@ public:
     int remove_file(const Path& path) override;
     int make_folder(const Path& path) override;
     int remove_folder(const Path& path) override;
+    int rename(const Path& from, const Path& to) override;
     int space(const Path& path, Space& space) override;
     int flush() override;
 

@@ -79,6 +79,9 @@ public:
     virtual int remove_file(const Path& path) = 0;
     virtual int make_folder(const Path& path) = 0;
     virtual int remove_folder(const Path& path) = 0;
+    // Gives the file or folder `from` the name and place `to`; never replaces
+    // what `to` names (-EEXIST), -EXDEV between volumes.
+    virtual int rename(const Path& from, const Path& to) = 0;
     virtual int space(const Path& path, Space& space) = 0;
     // Waits until everything written is stored on the medium; -EIO when it was not.
     virtual int flush() = 0;
