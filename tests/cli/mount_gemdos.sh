@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # mount of FAT16 partitions made by parted and mkfs.fat (a PC disk with two
 # partitions, an Atari disk and its byte-swapped copy, a labelled superfloppy
-# with long names written by mtools): ls -la, cat, cp, mkdir, rm, rmdir, df
+# with long names written by mtools): ls -la, cat, cp, mkdir, rm, rmdir, mv, df
 # through the mount, then mtools and fsck.fat -n on the medium.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
@@ -21,6 +21,7 @@ head -c 5000 /dev/urandom > "$src/README.TXT"
 head -c 150000 /dev/urandom > "$src/GAMES/BIG.PRG"
 echo note > "$src/GAMES/SUB/NOTE.TXT"
 echo long > "$src/Long File Name.txt"
+echo other > "$src/Another long name.txt"
 touch -d '1995-06-15 10:30:20' "$src/README.TXT"
 # What goes in through the mount.
 pc="$work/pc"
@@ -44,7 +45,7 @@ exercise() {
   expect_eq "$name: source and type" "$medium fuse.retrodisk" "$(findmnt -n -o SOURCE,FSTYPE "$mnt")"
   expect_eq "$name: top folder" "$top" "$(ls "$mnt" | head -n 1)"
   local p="$mnt/$top"
-  expect_eq "$name: what mtools wrote" "GAMES 0 d|GAMES/BIG.PRG 150000 f|GAMES/SUB 0 d|GAMES/SUB/NOTE.TXT 5 f|LONGFI~1.TXT 5 f|README.TXT 5000 f" \
+  expect_eq "$name: what mtools wrote" "ANOTHE~1.TXT 6 f|GAMES 0 d|GAMES/BIG.PRG 150000 f|GAMES/SUB 0 d|GAMES/SUB/NOTE.TXT 5 f|LONGFI~1.TXT 5 f|README.TXT 5000 f" \
     "$(listing "$p")"
   expect_eq "$name: file bytes" ok "$(cmp "$src/GAMES/BIG.PRG" "$p/games/big.prg" && echo ok)"
   expect_eq "$name: stored time" "$(stat -c %Y "$src/README.TXT")" "$(stat -c %Y "$p/README.TXT")"
@@ -69,10 +70,19 @@ exercise() {
   expect_eq "$name: no FAT name" "Invalid argument" "$(outcome cp "$pc/tree/zero.txt" "$p/.hidden")"
   expect_eq "$name: folder not empty" "Directory not empty" "$(outcome rmdir "$p/GAMES/TREE")"
   expect_eq "$name: nothing there" "No such file or directory" "$(outcome rm "$p/NOPE.TXT")"
-  # No rename: mv's copy-and-remove fallback would delete README.TXT when the
-  # new name is the same 8.3 name in other letters.
-  expect_eq "$name: mv refused" "Function not implemented" "$(outcome mv "$p/README.TXT" "$p/readme.txt")"
-  expect_eq "$name: mv kept the file" 5000 "$(wc -c < "$p/README.TXT")"
+  # mv renames in place and moves between folders of the partition; the data stays.
+  local big_time
+  big_time=$(stat -c %Y "$p/GAMES/BIG.PRG")
+  expect_eq "$name: mv within a folder" "ok|OTHER.TXT" \
+    "$(outcome mv "$p/ANOTHE~1.TXT" "$p/other.txt")|$(ls "$p" | grep -e ANOTHE -e OTHER)"
+  mv "$p/GAMES/BIG.PRG" "$p/GAMES/huge.prg" && mv "$p/GAMES/HUGE.PRG" "$p/"
+  expect_eq "$name: mv to another folder" "ok|$big_time|" \
+    "$(cmp "$src/GAMES/BIG.PRG" "$p/HUGE.PRG" && echo ok)|$(stat -c %Y "$p/HUGE.PRG")|$(ls "$p/GAMES" | grep -i -e big -e huge)"
+  expect_eq "$name: mv of a folder" "ok|TINY.TOS" "$(outcome mv "$p/GAMES/new.dir" "$p/moved.dir")|$(ls "$p/MOVED.DIR")"
+  expect_eq "$name: mv onto a name taken" "File exists|5000 150000" \
+    "$(outcome mv "$p/README.TXT" "$p/huge.prg")|$(wc -c < "$p/README.TXT") $(wc -c < "$p/HUGE.PRG")"
+  expect_eq "$name: mv to its own 8.3 name keeps the file" "ok|5000" \
+    "$(outcome mv "$p/README.TXT" "$p/readme.txt")|$(wc -c < "$p/README.TXT")"
   local free
   free=$(df -B1 --output=avail "$p" | tail -n 1)
   "$CLI" unmount "$mnt"
@@ -92,7 +102,7 @@ exercise() {
   expect_eq "$name: mcopy reads back" ok "$(cmp "$pc/tree/my file.bin" "$back/TREE/MY_FILE.BIN" &&
     cmp "$pc/tree/inner/tiny.tos" "$back/TREE/INNER/TINY.TOS" && cmp "$pc/tree/zero.txt" "$back/TREE/ZERO.TXT" && echo ok)"
   expect_eq "$name: mcopy sees the time" "$(stat -c %Y "$pc/tree/inner/tiny.tos")" "$(stat -c %Y "$back/TREE/INNER/KEPT.TOS")"
-  expect_eq "$name: the rest as mdir lists it" "::/GAMES/BIG.PRG|::/GAMES/NEW.DIR/TINY.TOS|::/README.TXT" \
+  expect_eq "$name: the rest as mdir lists it" "::/HUGE.PRG|::/MOVED.DIR/TINY.TOS|::/OTHER.TXT|::/README.TXT" \
     "$(mdir -/ -b -i "$mimg" :: | grep -v TREE | grep -v '/$' | sort | paste -sd'|')"
 }
 
@@ -115,6 +125,9 @@ expect_eq "pc: df of a partition" "$(mdir -i "$img@@34603008" :: | sed -n 's/ by
 # A shell's redirection (open, move to standard output, close, then write) and touch.
 echo hello > "$mnt/1/shell.txt" && touch "$mnt/1/touched.dat"
 expect_eq "pc: redirection and touch" "hello|0" "$(cat "$mnt/1/SHELL.TXT")|$(find "$mnt/1" -iname touched.dat -printf %s)"
+# Between partitions mv copies and removes, as between file systems.
+expect_eq "pc: mv to the other partition" "ok|hello|" \
+  "$(outcome mv "$mnt/1/SHELL.TXT" "$mnt/0/")|$(cat "$mnt/0/SHELL.TXT")|$(ls "$mnt/1" | grep SHELL)"
 # A file being written is stored when its writer closes it, not when a reader looks in.
 expect_eq "pc: read while written" "one|one two" "$(python3 -c "
 import sys
@@ -170,6 +183,7 @@ sum=$(sha1sum < "$img")
 "$CLI" mount "$img" "$mnt" --read-only
 expect_eq "read-only: refused" "Read-only file system" "$(outcome cp "$pc/tree/zero.txt" "$mnt/0/")"
 expect_eq "read-only: rm refused" "Read-only file system" "$(outcome rm "$mnt/0/README.TXT")"
+expect_eq "read-only: mv refused" "Read-only file system" "$(outcome mv "$mnt/0/README.TXT" "$mnt/0/OTHER.TXT")"
 expect_eq "read-only: reads" 5000 "$(wc -c < "$mnt/0/README.TXT")"
 "$CLI" unmount "$mnt"
 expect_eq "read-only: medium unchanged" "$sum" "$(sha1sum < "$img")"

@@ -2,7 +2,7 @@
 # mount of Pelmor disks made by pelmor init (16-bit RAW, 8-bit HDF 256 with big
 # sectors): the areas as folders, files read in their export form, ZX files
 # copied in stored exactly as pelmor import stores them, rm as pelmor erase,
-# and the errors a shell sees.
+# mv refused, and the errors a shell sees.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
 [ -c /dev/fuse ] || { echo "skipped: /dev/fuse missing"; exit 77; }
@@ -87,6 +87,9 @@ for form in raw hdf256-big; do
   expect_eq "$form no folders" "Operation not permitted" "$(outcome mkdir "$mnt/A/new")"
   expect_eq "$form areas stay" "Operation not permitted" "$(outcome rmdir "$mnt/Q")"
   expect_eq "$form not the last file" "Operation not permitted" "$(outcome rm "$mnt/S/snap.z80")"
+  # Names come from the files' contents: no rename, and mv copies nothing away.
+  expect_eq "$form mv refused, the file kept" "Operation not permitted|49182" \
+    "$(outcome mv "$mnt/S/snap.z80" "$mnt/S/other.z80")|$(wc -c < "$mnt/S/snap.z80")"
   expect_eq "$form the last file" ok "$(outcome rm "$mnt/S/screen.tap")"
   expect_eq "$form no such file" "No such file or directory" "$(outcome rm "$mnt/S/screen.tap")"
   pel erase "$ref" S:screen >/dev/null
