@@ -135,6 +135,16 @@ w = open(sys.argv[1] + '/new.txt', 'w'); w.write('one\n'); w.flush()
 print(open(sys.argv[1] + '/new.txt').read().strip())
 w.write('two\n'); w.close()
 print(' '.join(open(sys.argv[1] + '/NEW.TXT').read().split()))" "$mnt/1" | paste -sd'|')"
+# A file being written moves once it is stored.
+expect_eq "pc: mv of a file being written" "busy|x" "$(python3 -c "
+import errno, os, sys
+w = open(sys.argv[1] + '/busy.txt', 'w'); w.write('x'); w.flush()
+try:
+    os.rename(sys.argv[1] + '/busy.txt', sys.argv[1] + '/other.txt'); print('renamed')
+except OSError as e:
+    print('busy' if e.errno == errno.EBUSY else e.strerror)
+w.close()
+print(open(sys.argv[1] + '/BUSY.TXT').read())" "$mnt/1" | paste -sd'|')"
 "$CLI" unmount "$mnt"
 dd if="$img" of="$work/small.part" bs=512 skip=67584 status=none
 expect_eq "pc: small partition clean" "" "$(fsck_findings "$work/small.part")"
