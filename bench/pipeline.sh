@@ -51,13 +51,13 @@ for ((round = 1; round <= rounds; ++round)); do
   echo "round $round of $rounds" >&2
   run write "$cli" write "$random" "$loop" --yes --no-verify
   run write_verify "$cli" write "$random" "$loop" --yes
-  run read "$cli" read "$random" "$dir/out.img"
+  run read "$cli" read "$random" "$dir/out.img" --yes
   run sha256sum sha256sum "$dir/out.img"
-  run read_sha "$cli" read "$random" "$dir/out.img" --sha256 "$dir/out.sha256"
+  run read_sha "$cli" read "$random" "$dir/out.img" --sha256 "$dir/out.sha256" --yes
   run dd_sparse dd if="$sparse" of="$dir/dd.img" bs=128K conv=sparse status=none
-  run read_sparse "$cli" read "$sparse" "$dir/sparse.out"
+  run read_sparse "$cli" read "$sparse" "$dir/sparse.out" --yes
   sh_run dd_zstd "dd if='$sparse' bs=128K status=none | zstd -1 -T0 -q > '$dir/dd.zst'"
-  run read_zst "$cli" read "$sparse" "$dir/out.img.zst"
+  run read_zst "$cli" read "$sparse" "$dir/out.img.zst" --yes
   sh_run xz_dd "xz -dc '$dir/sparse.img.xz' | dd of='$loop' bs=128K status=none"
   run write_xz "$cli" write "$dir/sparse.img.xz" "$loop" --yes --no-verify
 done
@@ -102,7 +102,7 @@ if [ -n "${FAULTY_FUSE:-}" ]; then
   faulty_loop_start "$dir/fuse" "$card" "$ranges"
   t0=$(date +%s%N)
   set +e
-  "$cli" read "$faulty_loop_device" "$dir/rescued.img" --rescue > "$dir/rescue.out" 2>&1
+  "$cli" read "$faulty_loop_device" "$dir/rescued.img" --rescue --yes > "$dir/rescue.out" 2>&1
   status=$?
   set -e
   t1=$(date +%s%N)

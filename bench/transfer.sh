@@ -20,8 +20,8 @@ target=$dir/target.img
 out=$dir/out
 head -c $((size_mib << 20)) /dev/urandom > "$image"
 cp "$image" "$target"
-"$cli" read "$image" "$dir/image.hdf" --format hdf > /dev/null
-"$cli" read "$image" "$dir/image256.hdf" --format hdf256 > /dev/null
+"$cli" read "$image" "$dir/image.hdf" --format hdf --yes > /dev/null
+"$cli" read "$image" "$dir/image256.hdf" --format hdf256 --yes > /dev/null
 cylinders=$((size_mib * 2048 / 256))
 
 declare -A best peak
@@ -44,17 +44,17 @@ for ((round = 1; round <= rounds; ++round)); do
   echo "round $round of $rounds" >&2
   run dd dd if="$image" of="$out" bs=128K status=none
   run cp cp "$image" "$out"
-  run read_raw "$cli" read "$image" "$out"
-  run read_hdf "$cli" read "$image" "$out" --format hdf
-  run read_hdf256 "$cli" read "$image" "$out" --format hdf256
-  run read_swap "$cli" read "$image" "$out" --swap
+  run read_raw "$cli" read "$image" "$out" --yes
+  run read_hdf "$cli" read "$image" "$out" --format hdf --yes
+  run read_hdf256 "$cli" read "$image" "$out" --format hdf256 --yes
+  run read_swap "$cli" read "$image" "$out" --swap --yes
   run dd_notrunc dd if="$image" of="$target" bs=128K conv=notrunc status=none
   run write_raw "$cli" write "$image" "$target" --yes --no-verify
   run write_hdf "$cli" write "$dir/image.hdf" "$target" --format hdf --yes --no-verify
   run write_hdf256 "$cli" write "$dir/image256.hdf" "$target" --format hdf256 --yes --no-verify
   run write_swap "$cli" write "$image" "$target" --swap --yes --no-verify
   run dd_zero dd if=/dev/zero of="$out" bs=128K count=$((size_mib * 8)) status=none
-  run create "$cli" create "$out" --chs 32,8,$cylinders
+  run create "$cli" create "$out" --chs 32,8,$cylinders --yes
 done
 
 # row NAME LABEL REFERENCE TARGET_RATIO
