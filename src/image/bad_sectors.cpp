@@ -33,7 +33,10 @@ std::string unreadable_sectors_text(const BadSectors& bad, std::size_t shown_ran
     for (std::size_t i = 0; i < shown; ++i) {
         if (i > 0) text += ", ";
         text += std::to_string(ranges[i].first);
-        if (ranges[i].count > 1) text += "-" + std::to_string(ranges[i].end() - 1);
+        if (ranges[i].count > 1) {
+            text += '-';
+            text += std::to_string(ranges[i].end() - 1);
+        }
     }
     const std::size_t rest = ranges.size() - shown;
     if (rest > 0) text += " and " + std::to_string(rest) + (rest == 1 ? " more range" : " more ranges");

@@ -91,7 +91,7 @@ TapeFromTzx tzx_to_tap(std::span<const std::uint8_t> tzx) {
         }
         if (!refusal.empty()) {
             result.error = ConvertError::tzx_block;
-            result.detail = "#" + std::to_string(number) + " (" + refusal + ")";
+            result.detail = '#' + std::to_string(number) + " (" + refusal + ")";
             result.tap.clear();
             return result;
         }

@@ -20,7 +20,10 @@ protected:
     }
     std::string drives(std::initializer_list<const char*> names) {
         std::string list;
-        for (const char* name : names) list += (list.empty() ? "" : ":") + dir_.file(name);
+        for (const char* name : names) {
+            if (!list.empty()) list += ':';
+            list += dir_.file(name);
+        }
         return list;
     }
     void start(const std::string& list) {
