@@ -75,17 +75,12 @@ ActionResult write_table_from_scan(ui::Ui& ui, GemdosBrowserSession& session) {
     auto path = ui.prompts.choose_file(image_file_dialog(ui::FileDialog::Kind::save));
     if (!path) return ActionResult::cancelled;
     if (!obtain_write_access(ui, session)) return ActionResult::failed;
-    switch (gemdos::write_table(session.disk, *path)) {
-        case gemdos::TableWrite::backup_unopened: return ActionResult::failed;  // nothing written to the medium
-        case gemdos::TableWrite::backup_failed:
-            ui.prompts.message_box(gemdos::backup_failed_message());
-            return ActionResult::failed;
-        case gemdos::TableWrite::write_failed:
-            ui.prompts.message_box(gemdos::root_write_failed_message());
-            return ActionResult::failed;
-        case gemdos::TableWrite::written:
-        case gemdos::TableWrite::nothing_to_write: break;
+    const gemdos::TableWrite outcome = gemdos::write_table(session.disk, *path);
+    if (auto message = gemdos::table_write_message(outcome)) {
+        ui.prompts.message_box(*message);
+        return ActionResult::failed;
     }
+    if (outcome == gemdos::TableWrite::backup_unopened) return ActionResult::failed;  // nothing written to the medium
     session.state.medium_type = session.disk.medium_type;
     show_partitions(ui.window, session.disk);
     return ActionResult::done;
@@ -96,20 +91,11 @@ ActionResult restore_table_from_file(ui::Ui& ui, GemdosBrowserSession& session) 
     if (!path) return ActionResult::cancelled;
     const gemdos::SavedSectorCheck check = gemdos::check_saved_sector(*path);
     if (check.status == gemdos::TableRestore::written && !obtain_write_access(ui, session)) return ActionResult::failed;
-    switch (check.status == gemdos::TableRestore::written ? gemdos::restore_table(session.disk, *path) : check.status) {
-        case gemdos::TableRestore::file_unopened:
-            ui.prompts.message_box(image::with_open_reason(image::file_open_failed_message(), *path, check.error));
-            return ActionResult::failed;
-        case gemdos::TableRestore::not_a_sector0:
-            ui.prompts.message_box(gemdos::not_saved_sector_message(*path, check.size));
-            return ActionResult::failed;
-        case gemdos::TableRestore::file_unread:
-            ui.prompts.message_box(gemdos::file_unread_message());
-            return ActionResult::failed;
-        case gemdos::TableRestore::write_failed:
-            ui.prompts.message_box(gemdos::root_write_failed_message());
-            return ActionResult::failed;
-        case gemdos::TableRestore::written: break;
+    const gemdos::TableRestore outcome =
+        check.status == gemdos::TableRestore::written ? gemdos::restore_table(session.disk, *path) : check.status;
+    if (auto message = gemdos::table_restore_message(outcome, *path, check)) {
+        ui.prompts.message_box(*message);
+        return ActionResult::failed;
     }
     session.state.medium_type = session.disk.medium_type;
     session.state.medium_swapped = session.disk.medium_swapped;
@@ -129,19 +115,9 @@ ActionResult extract_selected_partition(ui::Ui& ui, GemdosBrowserSession& sessio
     const gemdos::PartitionCopy copy =
         gemdos::extract_partition_file(session.disk, session.selected_partition, *path, session.state.swap_bytes);
     ui.activity.arrow_cursor();
-    switch (copy.status) {
-        case gemdos::PartitionCopy::Status::done: return ActionResult::done;
-        case gemdos::PartitionCopy::Status::no_partition: return ActionResult::cancelled;
-        case gemdos::PartitionCopy::Status::file_unopened:
-            ui.prompts.message_box(image::file_open_failed_message());
-            break;
-        case gemdos::PartitionCopy::Status::read_failed:
-            ui.prompts.message_box(gemdos::sector_unread_message(copy.failed_sector));
-            break;
-        case gemdos::PartitionCopy::Status::write_failed:
-            ui.prompts.message_box(gemdos::file_write_failed_message());
-            break;
-    }
+    if (copy.status == gemdos::PartitionCopy::Status::done) return ActionResult::done;
+    if (copy.status == gemdos::PartitionCopy::Status::no_partition) return ActionResult::cancelled;
+    if (auto message = gemdos::partition_copy_message(copy)) ui.prompts.message_box(*message);
     return ActionResult::failed;
 }
 

@@ -102,27 +102,17 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
             context.finish(false);
             return;
         }
-        switch (gemdos::write_table(*disk, backup_path)) {
-            case gemdos::TableWrite::backup_unopened:
-                std::cerr << "write-pt: cannot create " << backup_path << '\n';
-                context.finish(false);
-                return;
-            case gemdos::TableWrite::backup_failed:
-                context.prompts.message_box(gemdos::backup_failed_message());
-                context.finish(false);
-                return;
-            case gemdos::TableWrite::write_failed:
-                context.prompts.message_box(gemdos::root_write_failed_message());
-                context.finish(false);
-                return;
-            case gemdos::TableWrite::nothing_to_write:
-                std::cerr << "write-pt: nothing to write, sector 0 is as it was\n";
-                context.finish(true);
-                return;
-            case gemdos::TableWrite::written: break;
+        const gemdos::TableWrite outcome = gemdos::write_table(*disk, backup_path);
+        if (auto message = gemdos::table_write_message(outcome)) {
+            context.prompts.message_box(*message);
+        } else if (outcome == gemdos::TableWrite::backup_unopened) {
+            std::cerr << "write-pt: cannot create " << backup_path << '\n';
+        } else if (outcome == gemdos::TableWrite::nothing_to_write) {
+            std::cerr << "write-pt: nothing to write, sector 0 is as it was\n";
+        } else {
+            print_partition_rows(*disk);
         }
-        print_partition_rows(*disk);
-        context.finish(true);
+        context.finish(outcome == gemdos::TableWrite::written || outcome == gemdos::TableWrite::nothing_to_write);
     });
 
     static MediumOptions restore_options;
@@ -135,23 +125,16 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
         if (!disk) return;
         const gemdos::SavedSectorCheck check = gemdos::check_saved_sector(restore_path);
         if (check.status == gemdos::TableRestore::written && !ask_sector0_write(context, *disk, "PT from file")) return;
-        switch (check.status == gemdos::TableRestore::written ? gemdos::restore_table(*disk, restore_path)
-                                                              : check.status) {
-            case gemdos::TableRestore::file_unopened:
-                context.prompts.message_box(
-                    image::with_open_reason(image::file_open_failed_message(), restore_path, check.error));
-                break;
-            case gemdos::TableRestore::not_a_sector0:
-                context.prompts.message_box(gemdos::not_saved_sector_message(restore_path, check.size));
-                break;
-            case gemdos::TableRestore::file_unread: context.prompts.message_box(gemdos::file_unread_message()); break;
-            case gemdos::TableRestore::write_failed: context.prompts.message_box(gemdos::root_write_failed_message()); break;
-            case gemdos::TableRestore::written:
-                print_partition_rows(*disk);
-                context.finish(true);
-                return;
+        const gemdos::TableRestore outcome = check.status == gemdos::TableRestore::written
+                                                 ? gemdos::restore_table(*disk, restore_path)
+                                                 : check.status;
+        if (auto message = gemdos::table_restore_message(outcome, restore_path, check)) {
+            context.prompts.message_box(*message);
+            context.finish(false);
+            return;
         }
-        context.finish(false);
+        print_partition_rows(*disk);
+        context.finish(true);
     });
 
     static MediumOptions extract_options;
@@ -170,20 +153,8 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
             gemdos::extract_partition_file(*disk, extract_row, extract_path, context.state.swap_bytes);
         context.activity.arrow_cursor();
         std::cout << copy.partition.first_sector << ' ' << copy.partition.sector_count << '\n';
-        switch (copy.status) {
-            case gemdos::PartitionCopy::Status::done: context.finish(true); return;
-            case gemdos::PartitionCopy::Status::no_partition: break;
-            case gemdos::PartitionCopy::Status::file_unopened:
-                context.prompts.message_box(image::file_open_failed_message());
-                break;
-            case gemdos::PartitionCopy::Status::read_failed:
-                context.prompts.message_box(gemdos::sector_unread_message(copy.failed_sector));
-                break;
-            case gemdos::PartitionCopy::Status::write_failed:
-                context.prompts.message_box(gemdos::file_write_failed_message());
-                break;
-        }
-        context.finish(false);
+        if (auto message = gemdos::partition_copy_message(copy)) context.prompts.message_box(*message);
+        context.finish(copy.status == gemdos::PartitionCopy::Status::done);
     });
 }
 

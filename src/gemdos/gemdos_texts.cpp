@@ -1,5 +1,8 @@
 #include "gemdos/gemdos_texts.h"
 
+#include "image/medium_texts.h"
+#include "image/write_access.h"
+
 namespace retrodisk::gemdos {
 namespace {
 
@@ -59,6 +62,41 @@ ui::Message not_saved_sector_message(const std::string& path, std::int64_t size)
     std::string why = size != 512 ? std::to_string(size) + " bytes, a saved sector 0 holds 512"
                                    : "neither a partition table nor a boot sector";
     return error_box("Not a saved sector 0.\n" + path + ": " + why);
+}
+
+std::optional<ui::Message> table_write_message(TableWrite outcome) {
+    switch (outcome) {
+        case TableWrite::backup_failed: return backup_failed_message();
+        case TableWrite::write_failed: return root_write_failed_message();
+        case TableWrite::written:
+        case TableWrite::nothing_to_write:
+        case TableWrite::backup_unopened: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ui::Message> table_restore_message(TableRestore outcome, const std::string& path,
+                                                 const SavedSectorCheck& check) {
+    switch (outcome) {
+        case TableRestore::file_unopened:
+            return image::with_open_reason(image::file_open_failed_message(), path, check.error);
+        case TableRestore::not_a_sector0: return not_saved_sector_message(path, check.size);
+        case TableRestore::file_unread: return file_unread_message();
+        case TableRestore::write_failed: return root_write_failed_message();
+        case TableRestore::written: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ui::Message> partition_copy_message(const PartitionCopy& copy) {
+    switch (copy.status) {
+        case PartitionCopy::Status::file_unopened: return image::file_open_failed_message();
+        case PartitionCopy::Status::read_failed: return sector_unread_message(copy.failed_sector);
+        case PartitionCopy::Status::write_failed: return file_write_failed_message();
+        case PartitionCopy::Status::done:
+        case PartitionCopy::Status::no_partition: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace retrodisk::gemdos

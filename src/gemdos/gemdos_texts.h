@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "gemdos/add.h"
+#include "gemdos/disk.h"
 #include "gemdos/extract.h"
 #include "gemdos/fat_volume.h"
 #include "ui/prompts.h"
@@ -38,6 +40,14 @@ ui::Message replace_pc_file_question(const std::string& pc_name);
 // "Are you sure?" before sector 0 is written, captioned with the button's name
 // ("Write PT", "PT from file").
 ui::Message sector0_write_question(const std::string& operation);
+// The message box of a partition-side outcome, shown alike by the window and
+// the command line; nothing where the outcome needs none (done, nothing to
+// write, no partition chosen, and a backup file that could not be made, which
+// each front end reports in its own way).
+std::optional<ui::Message> table_write_message(TableWrite outcome);
+std::optional<ui::Message> table_restore_message(TableRestore outcome, const std::string& path,
+                                                 const SavedSectorCheck& check);
+std::optional<ui::Message> partition_copy_message(const PartitionCopy& copy);
 // "No partitions found" on standard error of the commands that list them.
 constexpr const char* no_partitions_found_line = "no partitions found";
 
