@@ -156,20 +156,12 @@ void on_write_to_selected(ui::Ui& ui, image::ProgramState& state) {
     }
     const std::uint64_t range = image::target_range(state);
     const image::WritePlan plan = image::plan_write(found, state.image_format, range);
-    if (found.size && plan.image_sectors == 0) {
-        ui.prompts.message_box(image::empty_image_message(*path));
+    const image::WriteChecks checks = image::write_checks(state, *path, found, plan);
+    if (checks.refusal) {
+        ui.prompts.message_box(*checks.refusal);
         return;
     }
-    if (range == 0) {
-        ui.prompts.message_box(image::empty_target_message());
-        return;
-    }
-    if (found.size && plan.left_out > 0 &&
-        ui.prompts.message_box(image::image_larger_question(plan.written, plan.left_out)) != ui::Answer::ok)
-        return;
-    auto questions = image::write_questions(state);
-    if (!found.size) questions.insert(questions.begin(), image::unknown_size_question());
-    for (const auto& question : questions) {
+    for (const auto& question : checks.questions) {
         if (ui.prompts.message_box(question) != ui::Answer::ok) return;
     }
     state.medium_sectors = static_cast<std::uint32_t>(range);

@@ -184,23 +184,13 @@ void run_write(CommandContext& context, ImageOptions& options) {
     state.image_format = *chosen;
     const std::uint64_t range = image::target_range(state);
     const image::WritePlan plan = image::plan_write(found, *chosen, range);
-    if (found.size && plan.image_sectors == 0) {
-        context.prompts.message_box(image::empty_image_message(image_path));
+    const image::WriteChecks checks = image::write_checks(state, image_path, found, plan);
+    if (checks.refusal) {
+        context.prompts.message_box(*checks.refusal);
         context.finish(false);
         return;
     }
-    if (range == 0) {
-        context.prompts.message_box(image::empty_target_message());
-        context.finish(false);
-        return;
-    }
-    // What will be left out is told before the last "Are you sure?"; an image
-    // whose container does not state its size is written up to the medium's end.
-    std::vector<ui::Message> questions;
-    if (found.size && plan.left_out > 0) questions.push_back(image::image_larger_question(plan.written, plan.left_out));
-    if (!found.size) questions.push_back(image::unknown_size_question());
-    for (auto& question : image::write_questions(state)) questions.push_back(std::move(question));
-    for (const auto& question : questions) {
+    for (const auto& question : checks.questions) {
         if (context.prompts.message_box(question) != ui::Answer::ok) {
             context.finish(false);
             return;

@@ -108,6 +108,21 @@ std::vector<ui::Message> write_questions(const ProgramState& state) {
     return questions;
 }
 
+WriteChecks write_checks(const ProgramState& state, const std::string& path, const ImageFileFormat& found,
+                         const WritePlan& plan) {
+    WriteChecks checks;
+    if (found.size && plan.image_sectors == 0) {
+        checks.refusal = empty_image_message(path);
+    } else if (plan.range == 0) {
+        checks.refusal = empty_target_message();
+    } else {
+        if (found.size && plan.left_out > 0) checks.questions.push_back(image_larger_question(plan.written, plan.left_out));
+        if (!found.size) checks.questions.push_back(unknown_size_question());
+        for (auto& question : write_questions(state)) checks.questions.push_back(std::move(question));
+    }
+    return checks;
+}
+
 ui::Message unknown_size_question() {
     return {"The size of the image is unknown until it is read: the write stops at the end of the medium.",
             "Size unknown", ui::Icon::question, ui::Buttons::ok_cancel};

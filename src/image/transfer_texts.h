@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/program_state.h"
+#include "image/transfer_checks.h"
 #include "image/transfer_result.h"
 #include "ui/prompts.h"
 
@@ -52,6 +53,17 @@ std::string tail_bytes_text(std::uint64_t bytes);
 ui::Message empty_target_message();                   // the target range holds no sector
 ui::Message empty_image_message(const std::string& path);  // the image holds no whole sector
 ui::Message no_room_message(const std::string& path, std::uint64_t needed, std::uint64_t free);
+
+// What comes before the image `path` is written onto the selected medium by
+// `plan`: a refusal (no whole sector in the image, none in the target range),
+// else the questions in the order they are asked (what is left out, an
+// unknown size, then write_questions).
+struct WriteChecks {
+    std::optional<ui::Message> refusal;
+    std::vector<ui::Message> questions;
+};
+WriteChecks write_checks(const ProgramState& state, const std::string& path, const ImageFileFormat& found,
+                         const WritePlan& plan);
 
 // "card.img exists: replace it?" (OK or Cancel) before a file is replaced.
 ui::Message replace_file_question(const std::string& path);
