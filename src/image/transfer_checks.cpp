@@ -7,6 +7,7 @@
 
 #include "image/hdf_header.h"
 #include "image/image_source.h"
+#include "platform/drive_table.h"
 #include "platform/file_identity.h"
 
 namespace retrodisk::image {
@@ -60,9 +61,11 @@ WritePlan plan_write(const ImageFileFormat& image, ImageFormat format, std::uint
 std::uint64_t target_range(const ProgramState& state) {
     std::uint64_t range = state.medium_sectors;
     if (state.drive_selected()) {
-        const long long size = platform::stored_bytes(selected_medium_path(state));
-        if (size >= 0) {
-            const std::uint64_t sectors = static_cast<std::uint64_t>(size) / 512;
+        // Asked of the system afresh (a card may have been changed since the list
+        // was made), without opening the drive for writing or asking for rights.
+        const platform::DeviceQuery device = platform::query_device(selected_medium_path(state));
+        if (device.ok) {
+            const std::uint64_t sectors = device.size_bytes / 512;
             range = std::min<std::uint64_t>(range, sectors > state.start_sector ? sectors - state.start_sector : 0);
         }
     }

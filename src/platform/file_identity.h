@@ -11,11 +11,6 @@ namespace retrodisk::platform {
 // does not exist yet leads nowhere and is never the same.
 bool same_data(const std::string& a, const std::string& b);
 
-// Bytes of a regular file or block device, found without opening it (a drive the
-// user may only open through the system's authentication is not asked for); -1
-// when unknown.
-long long stored_bytes(const std::string& path);
-
 // Free bytes for an unprivileged user on the file system that would hold `path`
 // (a new file's folder); -1 when unknown.
 long long free_bytes_for(const std::string& path);

@@ -74,19 +74,6 @@ bool same_data(const std::string& a, const std::string& b) {
     return std::any_of(x.backing.begin(), x.backing.end(), [&y](const Identity& id) { return contains(y.backing, id); });
 }
 
-long long stored_bytes(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return -1;
-    if (S_ISREG(st.st_mode)) return static_cast<long long>(st.st_size);
-    if (!S_ISBLK(st.st_mode)) return -1;
-    // The kernel gives a block device's size in 512-byte units, whatever its sector size.
-    std::ifstream size_file("/sys/dev/block/" + std::to_string(major(st.st_rdev)) + ":" +
-                            std::to_string(minor(st.st_rdev)) + "/size");
-    long long units = -1;
-    if (!(size_file >> units) || units < 0) return -1;
-    return units * 512;
-}
-
 long long free_bytes_for(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty()) folder = ".";
