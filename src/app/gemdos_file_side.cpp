@@ -5,6 +5,7 @@
 
 #include "app/gemdos_browser_ids.h"
 #include "app/gemdos_partition_side.h"
+#include "app/replace_question.h"
 #include "gemdos/gemdos_texts.h"
 #include "platform/pc_files.h"
 
@@ -201,14 +202,7 @@ bool GemdosFileSide::extract_selection_into(ui::Ui& ui, const std::string& targe
         ui.prompts.message_box(gemdos::extract_open_failed_message(target));
         return false;
     }
-    // Asked once for each PC file that exists, until "Yes to all".
-    bool replace_all = false;
-    options.replace_existing = [&ui, &replace_all](const std::string& name) {
-        if (replace_all) return true;
-        const ui::Answer answer = ui.prompts.message_box(gemdos::replace_pc_file_question(name));
-        replace_all = answer == ui::Answer::yes_to_all;
-        return answer != ui::Answer::cancel;
-    };
+    options.replace_existing = ask_before_replacing(ui, gemdos::replace_pc_file_question);
     auto relist = [this, &ui] { show_listing(ui, gemdos::ListingRule::relist); };
     ExtractWindow report(ui, error_pause, relist);
     if (gemdos::extract_to_folder(*volume_, picked, folder, options, report) == gemdos::ExtractEnd::folder_unreadable) {

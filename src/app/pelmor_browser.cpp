@@ -8,6 +8,7 @@
 #include "app/pelmor_browser_actions.h"
 #include "app/pelmor_browser_ids.h"
 #include "app/pelmor_browser_session.h"
+#include "app/replace_question.h"
 #include "image/medium_texts.h"
 #include "pelmor/pelmor_export.h"
 #include "pelmor/pelmor_texts.h"
@@ -52,14 +53,7 @@ void export_selection(ui::Ui& ui, PelmorBrowserSession& session, const std::stri
     bool save_bin = ui.window.checked(ids::save_bin);
     std::vector<pelmor::ExportItem> items;
     for (const SelectedFile& file : session.selection) items.push_back({file.area, file.slot});
-    // Asked once for each PC file that exists, until "Yes to all".
-    bool replace_all = false;
-    auto replace = [&ui, &replace_all](const std::string& name) {
-        if (replace_all) return true;
-        const ui::Answer answer = ui.prompts.message_box(pelmor::replace_pc_file_question(name));
-        replace_all = answer == ui::Answer::yes_to_all;
-        return answer != ui::Answer::cancel;
-    };
+    auto replace = ask_before_replacing(ui, pelmor::replace_pc_file_question);
     pelmor::ExportCounts counts =
         pelmor::export_files(session.disk(), items, save_bin, folder,
                              [&ui](const pelmor::MessageText& message) { show_message(ui, message); }, replace);
