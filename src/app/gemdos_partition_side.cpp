@@ -41,9 +41,7 @@ bool open_browser_handle(ui::Ui& ui, GemdosBrowserSession& session) {
 }
 
 bool obtain_write_access(ui::Ui& ui, GemdosBrowserSession& session) {
-    const image::WriteAccess access = image::reopen_for_writing(session.state, *session.disk.medium);
-    if (!access.granted) ui.prompts.message_box(image::medium_read_only_message(access));
-    return access.granted;
+    return image::obtain_write_access(session.state, *session.disk.medium, ui.prompts);
 }
 
 void list_root_partitions(ui::Ui& ui, GemdosBrowserSession& session) {

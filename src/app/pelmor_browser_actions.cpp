@@ -19,9 +19,7 @@ std::string stem_of(const ui::Window& window, int id) { return window.text(id).s
 
 // Write access to the browser's medium as import or erase starts.
 bool obtain_write_access(ui::Ui& ui, PelmorBrowserSession& session) {
-    const image::WriteAccess access = image::reopen_for_writing(session.state, *session.medium);
-    if (!access.granted) ui.prompts.message_box(image::medium_read_only_message(access));
-    return access.granted;
+    return image::obtain_write_access(session.state, *session.medium, ui.prompts);
 }
 
 }  // namespace

@@ -131,9 +131,7 @@ private:
 // Write access to the medium as put and mkdir start; false (message printed,
 // exit status set) when the medium is read-only.
 bool obtain_write_access(CommandContext& context, OpenFolder& folder) {
-    const image::WriteAccess access = image::reopen_for_writing(context.state, *folder.disk.medium);
-    if (access.granted) return true;
-    context.prompts.message_box(image::medium_read_only_message(access));
+    if (image::obtain_write_access(context.state, *folder.disk.medium, context.prompts)) return true;
     context.finish(false);
     return false;
 }

@@ -54,9 +54,7 @@ bool ask_sector0_write(CommandContext& context, gemdos::Disk& disk, const std::s
         context.finish(false);
         return false;
     }
-    const image::WriteAccess access = image::reopen_for_writing(context.state, *disk.medium);
-    if (access.granted) return true;
-    context.prompts.message_box(image::medium_read_only_message(access));
+    if (image::obtain_write_access(context.state, *disk.medium, context.prompts)) return true;
     context.finish(false);
     return false;
 }

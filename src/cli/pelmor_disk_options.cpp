@@ -72,13 +72,10 @@ pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& optio
         return opened;
     }
     // Read-only until a command that writes asks for more.
-    if (access != platform::Access::read) {
-        const image::WriteAccess write = image::reopen_for_writing(context.state, *opened.medium);
-        if (!write.granted) {
-            show_message(context, image::medium_read_only_message(write));
-            opened.error = pelmor::OpenedDisk::Error::cannot_open;
-            context.exit_code = exit_failed;
-        }
+    if (access != platform::Access::read &&
+        !image::obtain_write_access(context.state, *opened.medium, context.prompts)) {
+        opened.error = pelmor::OpenedDisk::Error::cannot_open;
+        context.exit_code = exit_failed;
     }
     return opened;
 }

@@ -45,6 +45,12 @@ WriteAccess reopen_for_writing(const ProgramState& state, Medium& medium) {
     return access;
 }
 
+bool obtain_write_access(const ProgramState& state, Medium& medium, ui::Prompts& prompts) {
+    const WriteAccess access = reopen_for_writing(state, medium);
+    if (!access.granted) prompts.message_box(medium_read_only_message(access));
+    return access.granted;
+}
+
 std::string open_error_reason(const std::string& path, platform::OpenError error) {
     const std::string refusal = open_refusal_text(path, error);
     if (!refusal.empty()) return refusal;

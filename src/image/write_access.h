@@ -22,6 +22,10 @@ struct WriteAccess {
 // medium is opened for reading again.
 WriteAccess reopen_for_writing(const ProgramState& state, Medium& medium);
 
+// reopen_for_writing as an operation that writes starts: when refused, "The
+// medium is read-only" is shown and false comes back.
+bool obtain_write_access(const ProgramState& state, Medium& medium, ui::Prompts& prompts);
+
 // The system's reason for a failed open, as a user reads it: "Permission denied".
 std::string open_error_reason(const std::string& path, platform::OpenError error);
 

@@ -30,11 +30,7 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
     if (image::probably_pc_disk(state) && prompts.message_box(image::probably_pc_disk_question()) != ui::Answer::ok)
         return InitOutcome::cancelled;
 
-    const image::WriteAccess access = image::reopen_for_writing(state, *medium);
-    if (!access.granted) {
-        prompts.message_box(image::medium_read_only_message(access));
-        return InitOutcome::cannot_open;
-    }
+    if (!image::obtain_write_access(state, *medium, prompts)) return InitOutcome::cannot_open;
     if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);
     return write_layout(prompts, activity, *medium, layout);
 }
