@@ -1,6 +1,5 @@
 // ls, get, put, mkdir
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -214,8 +213,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     mkdir->callback([&context] {
         auto folder = open_folder(context, mkdir_options, "mkdir");
         if (!folder || !obtain_write_access(context, *folder)) return;
-        std::string text = mkdir_name.substr(0, gemdos::folder_name_limit);
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string text = gemdos::upper_case(mkdir_name.substr(0, gemdos::folder_name_limit));
         const gemdos::AddResult result = gemdos::make_folder(folder->volume, text, platform::current_time_utc());
         if (result != gemdos::AddResult::done)
             context.prompts.message_box(gemdos::add_message(result, "", ui::Icon::error));

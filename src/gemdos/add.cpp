@@ -1,5 +1,7 @@
 #include "gemdos/add.h"
 
+#include <cctype>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -139,6 +141,11 @@ std::optional<StoredName> make_83_name(const std::string& text) {
 bool forbidden_name_character(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7F || std::strchr("\"*+,/:;<=>?\\|", c) != nullptr;
+}
+
+std::string upper_case(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string normalise_pc_name(const std::string& name) {

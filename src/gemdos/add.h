@@ -20,6 +20,8 @@ std::optional<StoredName> make_83_name(const std::string& text);
 // A PC file name as the browser stores it: upper case, "_" for spaces and for
 // characters a FAT name cannot hold, base cut to 8 and extension to 3.
 std::string normalise_pc_name(const std::string& name);
+// `text` in upper case, as names on a FAT volume compare.
+std::string upper_case(std::string text);
 // Characters a FAT name may not hold: "*+,/:;<=>?\| and control characters.
 bool forbidden_name_character(char c);
 

@@ -1,17 +1,11 @@
 #include "gemdos/volume.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <sstream>
 
 namespace retrodisk::gemdos {
 namespace {
-
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string field(const StoredName& name, std::size_t from, std::size_t length) {
     std::string text(name.begin() + static_cast<std::ptrdiff_t>(from),
@@ -61,10 +55,10 @@ std::vector<Entry> directory_entries(const Volume& volume, ListingRule rule) {
 }
 
 std::optional<Entry> find_entry(const Volume& volume, const std::string& name) {
-    const std::string wanted = upper(name);
+    const std::string wanted = upper_case(name);
     // Every entry held, also past the rows the directory list shows.
     for (const Entry& e : directory_entries(volume, ListingRule::every))
-        if (!e.is_volume() && upper(e.pc_name()) == wanted) return e;
+        if (!e.is_volume() && upper_case(e.pc_name()) == wanted) return e;
     return std::nullopt;
 }
 

@@ -1,7 +1,6 @@
 #include "mount/gemdos_tree.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -12,12 +11,8 @@
 namespace retrodisk::mount {
 namespace {
 
-std::string upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
-bool same_text(const std::string& a, const std::string& b) { return upper(a) == upper(b); }
+bool same_text(const std::string& a, const std::string& b) { return gemdos::upper_case(a) == gemdos::upper_case(b); }
 
 // The volume label: the first live entry with the label bit that is no long-name piece.
 std::string volume_label(const gemdos::Volume& volume) {
@@ -300,7 +295,7 @@ int GemdosTree::make_folder(const Path& path) {
     Part* part = nullptr;
     if (int e = parent_of(path, part); e < 0) return e;
     // Atari and DOS names are capitals: the new folder gets its name in capitals.
-    const std::string name = upper(path.back());
+    const std::string name = gemdos::upper_case(path.back());
     if (gemdos::find_entry(part->volume, name)) return -EEXIST;
     const int e = add_errno(gemdos::make_folder(part->volume, name, static_cast<std::int64_t>(std::time(nullptr))));
     if (e < 0) part->current = {"/"};
@@ -332,7 +327,7 @@ int GemdosTree::rename(const Path& from, const Path& to) {
     // The name a new file or folder of that name would get.
     gemdos::StoredName name;
     if (entry.is_folder()) {
-        if (gemdos::folder_name(upper(to.back()), name) != gemdos::AddResult::done) return -EINVAL;
+        if (gemdos::folder_name(gemdos::upper_case(to.back()), name) != gemdos::AddResult::done) return -EINVAL;
     } else if (std::optional<gemdos::StoredName> file_name = new_file_name(to.back())) {
         name = *file_name;
     } else {

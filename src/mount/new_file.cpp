@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "gemdos/add.h"
 
 namespace retrodisk::mount {
 
@@ -73,13 +74,9 @@ std::vector<std::shared_ptr<NewFile>> NewFiles::in_folder(const std::string& fol
 }
 
 bool NewFiles::holds_below(const std::string& folder) const {
-    const auto upper = [](std::string text) {
-        for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return text;
-    };
-    const std::string prefix = upper(folder) + "/";
+    const std::string prefix = gemdos::upper_case(folder) + "/";
     for (const auto& entry : files_)
-        if (upper(entry.first).rfind(prefix, 0) == 0) return true;
+        if (gemdos::upper_case(entry.first).rfind(prefix, 0) == 0) return true;
     return false;
 }
 
