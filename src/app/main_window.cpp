@@ -206,10 +206,7 @@ void MainWindow::file_transfer(ui::Ui& ui) {
     if (refuse_compressed(ui)) return;
     read_geometry(w, state_);
     state_.swap_bytes = w.checked(swap);
-    if (image::probably_pc_disk(state_)) {
-        auto answer = ui.prompts.message_box(image::probably_pc_disk_question());
-        if (answer != ui::Answer::ok) return;
-    }
+    if (!image::large_drive_confirmed(state_, ui.prompts)) return;
     state_.geometry_guessed = false;
     read_format_buttons(w, state_);
     PartitionHandoff handoff;

@@ -19,13 +19,9 @@ std::optional<gemdos::Disk> open_gemdos_disk(CommandContext& context, const Medi
     if (refuse_compressed(context)) {
         return std::nullopt;
     }
-    if (image::probably_pc_disk(context.state)) {
-        auto answer = context.prompts.message_box(
-            image::probably_pc_disk_question());
-        if (answer != ui::Answer::ok) {
-            context.exit_code = exit_cancelled;
-            return std::nullopt;
-        }
+    if (!image::large_drive_confirmed(context.state, context.prompts)) {
+        context.exit_code = exit_cancelled;
+        return std::nullopt;
     }
     std::optional<gemdos::Disk> disk = gemdos::open_disk(context.state);
     if (!disk) {

@@ -46,8 +46,7 @@ void register_mount(CLI::App& app, CommandContext& context) {
         }
         // A large drive is more likely the PC's own disk than a card: asked as
         // the browsers ask before they show it.
-        if (image::probably_pc_disk(context.state) &&
-            context.prompts.message_box(image::probably_pc_disk_question()) != ui::Answer::ok) {
+        if (!image::large_drive_confirmed(context.state, context.prompts)) {
             context.exit_code = exit_cancelled;
             return;
         }

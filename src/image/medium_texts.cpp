@@ -24,6 +24,10 @@ ui::Message probably_pc_disk_question() {
     return {"Probably PC disk!", "Warning!", ui::Icon::warning, ui::Buttons::ok_cancel};
 }
 
+bool large_drive_confirmed(const ProgramState& state, ui::Prompts& prompts) {
+    return !probably_pc_disk(state) || prompts.message_box(probably_pc_disk_question()) == ui::Answer::ok;
+}
+
 ui::Message file_open_failed_message() { return {"File open failed.", "Error", ui::Icon::warning, ui::Buttons::ok}; }
 
 const char* medium_type_name(std::int32_t medium_type) {

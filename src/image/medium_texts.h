@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "image/program_state.h"
 #include "platform/medium_file.h"
 #include "ui/prompts.h"
 
@@ -19,6 +20,9 @@ ui::Message access_denied_error_message();
 // "Probably PC disk!" (caption "Warning!", OK or Cancel): asked before anything
 // touches a drive larger than an Atari or ZX disk is likely to be.
 ui::Message probably_pc_disk_question();
+// True unless the selected drive is large enough to be the PC's own disk and the
+// user cancels "Probably PC disk!".
+bool large_drive_confirmed(const ProgramState& state, ui::Prompts& prompts);
 
 // "File open failed." (caption "Error"): an image file chosen to open could not be
 // opened or read.

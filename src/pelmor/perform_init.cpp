@@ -27,8 +27,7 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
         return InitOutcome::refused;
     }
     if (prompts.message_box(init_question()) != ui::Answer::ok) return InitOutcome::cancelled;
-    if (image::probably_pc_disk(state) && prompts.message_box(image::probably_pc_disk_question()) != ui::Answer::ok)
-        return InitOutcome::cancelled;
+    if (!image::large_drive_confirmed(state, prompts)) return InitOutcome::cancelled;
 
     if (!image::obtain_write_access(state, *medium, prompts)) return InitOutcome::cannot_open;
     if (state.drive_selected()) state.medium_path = image::selected_medium_path(state);
