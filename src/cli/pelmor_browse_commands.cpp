@@ -22,7 +22,7 @@ std::string area_validator(const std::string& text) {
 void register_areas(CLI::App& pelmor, CommandContext& context) {
     static MediumOptions options;
     auto* areas = pelmor.add_subcommand("areas", "List the 36 areas of a Pelmor disk with their sizes");
-    add_disk_options(areas, options);
+    add_disk_options(areas, options, context);
     areas->callback([&context] {
         pelmor::OpenedDisk disk = open_disk(context, options, "pelmor areas");
         if (disk.error != pelmor::OpenedDisk::Error::none) return;
@@ -36,7 +36,7 @@ void register_ls(CLI::App& pelmor, CommandContext& context) {
     static MediumOptions options;
     static std::string area;
     auto* ls = pelmor.add_subcommand("ls", "List the catalogue of one area and its used and free space");
-    add_disk_options(ls, options);
+    add_disk_options(ls, options, context);
     ls->add_option("AREA", area, "Area letter: A..Z, 0..9")->required()->check(CLI::Validator(area_validator, "AREA"));
     ls->callback([&context] {
         pelmor::OpenedDisk disk = open_disk(context, options, "pelmor ls");
@@ -62,7 +62,7 @@ void register_export(CLI::App& pelmor, CommandContext& context) {
     static bool bin = false;
     static bool overwrite = false;
     auto* command = pelmor.add_subcommand("export", "Save files as .tap, .z80 or .bin (\"Save sel.\")");
-    add_disk_options(command, options);
+    add_disk_options(command, options, context);
     command->add_option("FILE", files, "AREA:SLOT or AREA:NAME, in the order they are saved")->required();
     command->add_flag("--bin", bin, "Save every file raw (\"Save bin.\")");
     command->add_option("--to", folder, "Folder that receives the files")->required();

@@ -9,10 +9,11 @@
 
 namespace retrodisk::cli {
 
-void add_disk_options(CLI::App* command, MediumOptions& options) {
+void add_disk_options(CLI::App* command, MediumOptions& options, CommandContext& context) {
     command->add_option("MEDIUM", options.medium, "drive:N or an image file")->required();
     add_format_option(command, options);
     add_chs_option(command, options);
+    command->add_flag("--yes", context.prompts.yes, "Answer OK to every question (\"Probably PC disk!\")");
 }
 
 void show_message(CommandContext& context, const ui::Message& message) { context.prompts.message_box(message); }
@@ -52,6 +53,12 @@ pelmor::OpenedDisk open_disk(CommandContext& context, const MediumOptions& optio
     }
     if (refuse_compressed(context)) {
         opened.error = pelmor::OpenedDisk::Error::cannot_open;
+        return opened;
+    }
+    // Asked as the window asks before its browser shows a large drive.
+    if (!image::large_drive_confirmed(context.state, context.prompts)) {
+        opened.error = pelmor::OpenedDisk::Error::cannot_open;
+        context.exit_code = exit_cancelled;
         return opened;
     }
     opened = pelmor::open_pelmor_disk(context.state, platform::Access::read);

@@ -13,7 +13,7 @@
 
 namespace retrodisk::cli {
 
-void add_disk_options(CLI::App* command, MediumOptions& options);
+void add_disk_options(CLI::App* command, MediumOptions& options, CommandContext& context);
 
 // A message box of the browser, printed as "CAPTION: TEXT".
 void show_message(CommandContext& context, const ui::Message& message);

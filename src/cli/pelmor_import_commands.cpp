@@ -22,7 +22,7 @@ void register_import(CLI::App& pelmor, CommandContext& context) {
     static std::string headerless_stem = "hl";
     static std::string rename_stem = "re";
     auto* command = pelmor.add_subcommand("import", "Store ZX Spectrum files (.scr .sna .z80 .tap .bin) (\"PC > Pel.\")");
-    add_disk_options(command, options);
+    add_disk_options(command, options, context);
     command->add_option("PCFILE", files, "PC files, in the order they are stored")->required();
     command->add_option("--headerless-stem", headerless_stem, "Names of headerless tape blocks (\"H'less:\", 2 characters)");
     command->add_option("--rename-stem", rename_stem, "Names of renamed tape blocks (\"Rename:\", 2 characters)");
@@ -50,7 +50,7 @@ void register_erase(CLI::App& pelmor, CommandContext& context) {
     static MediumOptions options;
     static std::vector<std::string> files;
     auto* command = pelmor.add_subcommand("erase", "Erase the last files of their areas (\"Erase sel.\")");
-    add_disk_options(command, options);
+    add_disk_options(command, options, context);
     command->add_option("FILE", files, "AREA:SLOT or AREA:NAME, erased in this order")->required();
     command->callback([&context] {
         if (!file_references_well_formed(context, "pelmor erase", files)) return;
@@ -72,7 +72,7 @@ void register_erase(CLI::App& pelmor, CommandContext& context) {
 void register_guess(CLI::App& pelmor, CommandContext& context) {
     static MediumOptions options;
     auto* command = pelmor.add_subcommand("guess", "Find the sectors per track and heads of a Pelmor disk (\"Guess geo.\")");
-    add_disk_options(command, options);
+    add_disk_options(command, options, context);
     command->callback([&context] {
         pelmor::OpenedDisk disk = open_disk(context, options, "pelmor guess", platform::Access::read, Geometry::as_given);
         if (!opened(disk)) return;

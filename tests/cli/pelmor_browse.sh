@@ -74,6 +74,16 @@ else
   echo "note: no loop device here; loop cases skipped"
 fi
 
+# A drive above 4000000 sectors asks first, as the window does before its browser;
+# without --yes and a terminal the answer is Cancel.
+big="$work/big-drive.img"
+cp "$work/drive8-big.img" "$big" && truncate -s 2100M "$big"
+err=$(RETRODISK_DRIVES="$big" "$CLI" pelmor areas drive:0 --chs 4,2,50 2>&1 >/dev/null </dev/null)
+expect_eq "large drive question" "3 Warning!: Probably PC disk!" "$? $err"
+expect_eq "large drive with --yes" "A:  60 KB" \
+  "$(RETRODISK_DRIVES="$big" "$CLI" pelmor areas drive:0 --chs 4,2,50 --yes 2>/dev/null | head -1)"
+rm -f "$big"
+
 # Errors: usage, a missing medium, a missing file, an output that cannot be written
 img="$work/raw.img"
 "$CLI" pelmor ls "$img" Q1 --chs 4,2,50 >/dev/null 2>&1; expect_eq "bad area is usage" 2 $?
