@@ -79,8 +79,8 @@ std::string parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& 
 }
 
 std::optional<image::ImageFormat> image_format_of(CommandContext& context, const std::string& path,
-                                                  const std::string& format, bool force) {
-    const image::ImageFileFormat found = image::read_image_format(path);
+                                                  const image::ImageFileFormat& found, const std::string& format,
+                                                  bool force) {
     if (!found.opened) return format_from_name(format);  // the open that follows reports it
     if (format.empty()) return found.format;
     const image::ImageFormat chosen = format_from_name(format);
@@ -99,8 +99,8 @@ SelectedMedium select_medium(CommandContext& context, const MediumOptions& optio
     image::ButtonStates buttons;
     state.image_format = format_from_name(options.format);
     if (!options.plain_sectors && options.medium.rfind("drive:", 0) != 0) {
-        const auto chosen = image_format_of(context, options.medium, options.format,
-                                            options.force_format || !options.check_format);
+        const auto chosen = image_format_of(context, options.medium, image::read_image_format(options.medium),
+                                            options.format, options.force_format || !options.check_format);
         if (!chosen) {
             result.error = "cannot take " + options.medium + " as " + options.format;
             return result;

@@ -11,6 +11,7 @@
 #include "cli/console_ui.h"
 #include "image/program_state.h"
 #include "image/recognition.h"
+#include "image/transfer_checks.h"
 #include "ui/dialog.h"
 
 namespace retrodisk::cli {
@@ -70,10 +71,12 @@ enum class ChsFields { hdf_header, program_state };
 std::string parse_chs(const std::string& text, std::int32_t& spt, std::int32_t& heads, std::int32_t& cylinders,
                       std::uint32_t lowest = 1, ChsFields fields = ChsFields::hdf_header);
 
-// The format of the image file `path`: its header's unless `format` (--format) is
-// given; a --format against the header is refused with a message (nothing) unless forced.
+// The format of the image file `path`, whose first bytes gave `found`: its
+// header's unless `format` (--format) is given; a --format against the header is
+// refused with a message (nothing) unless forced.
 std::optional<image::ImageFormat> image_format_of(CommandContext& context, const std::string& path,
-                                                  const std::string& format, bool force);
+                                                  const image::ImageFileFormat& found, const std::string& format,
+                                                  bool force);
 
 struct SelectedMedium {
     bool ok = false;

@@ -176,7 +176,7 @@ void run_write(CommandContext& context, ImageOptions& options) {
         return;
     }
     if (!select(context, "write", options, false)) return;
-    const auto chosen = image_format_of(context, image_path, options.medium.format, options.medium.force_format);
+    const auto chosen = image_format_of(context, image_path, found, options.medium.format, options.medium.force_format);
     if (!chosen) {
         context.finish(false);
         return;
