@@ -33,18 +33,7 @@ PY
 snapconv "$work/shot.sna" "$work/shot.z80" 2>/dev/null
 snapconv "$work/snap.sna" "$work/snap-ref.z80" 2>/dev/null
 
-# Registers as snapdump prints them (R and the interrupt mode are not kept)
-registers() { snapdump "$1" | grep -E "^(PC|SP|AF|AF'|BC|BC'|DE|DE'|HL|HL'|IX|IY|I|IFF1):" | paste -sd'|'; }
-# The RAM of an exported (uncompressed version 1) .z80 against a .sna, apart
-# from the register block and stack marker below the snapshot's SP (0x6000)
-cat > "$work/ram.py" <<'PY'
-import sys
-z80 = open(sys.argv[1], 'rb').read()[30:]
-sna = open(sys.argv[2], 'rb').read()[27:]
-skip = range(0x6000 - 24 - 0x4000, 0x6000 - 0x4000)
-diff = [a for a in range(49152) if a not in skip and z80[a] != sna[a]]
-print('same' if len(z80) == 49152 and not diff else 'differs at %d places' % len(diff))
-PY
+. "$TESTS_DIR/support/zx_snapshot_checks.sh"
 
 hdf256_file() {  # FILE SIZE: an HDF 256 image with its header
   { printf 'RS-IDE\x1a\x10\x01\x80\x00'; head -c 117 /dev/zero; } > "$1"
@@ -80,10 +69,10 @@ screen           C 16384,6912" "$(run ls S --chs 32,8,60 | head -3)"
   exp="$work/exp-$form"; mkdir -p "$exp"
   run export S:snap --to "$exp" --chs 32,8,60 >/dev/null
   expect_eq "$form sna registers" "$(registers "$work/snap-ref.z80")" "$(registers "$exp/snap.z80")"
-  expect_eq "$form sna memory" same "$("$py" "$work/ram.py" "$exp/snap.z80" "$work/snap.sna")"
+  expect_eq "$form sna memory" same "$(same_ram "$exp/snap.z80" "$work/snap.sna" 24)"
   run export S:shot --to "$exp" --chs 32,8,60 >/dev/null
   expect_eq "$form z80 registers" "$(registers "$work/shot.z80")" "$(registers "$exp/shot.z80")"
-  expect_eq "$form z80 memory" same "$("$py" "$work/ram.py" "$exp/shot.z80" "$work/shot.sna")"
+  expect_eq "$form z80 memory" same "$(same_ram "$exp/shot.z80" "$work/shot.sna" 24)"
   run export S:screen C:code R:0 --bin --to "$exp" --chs 32,8,60 >/dev/null
   expect_eq "$form screen bytes" "$(sha1sum < "$work/screen.scr")" "$(sha1sum < "$exp/screen.bin")"
   expect_eq "$form raw bytes" "$(sha1sum < "$work/code.bin")" "$(sha1sum < "$exp/code.bin")"

@@ -48,17 +48,7 @@ snapconv "$work/big.sna" "$work/big.z80" 2>/dev/null
 snapconv -n "$work/big.sna" "$work/bigplain.z80" 2>/dev/null
 snapconv "$work/big.sna" "$work/big.szx" 2>/dev/null
 
-registers() { snapdump "$1" | grep -E "^(PC|SP|AF|AF'|BC|BC'|DE|DE'|HL|HL'|IX|IY|I|IFF1):" | paste -sd'|'; }
-# RAM of an exported (uncompressed version 1) .z80 against the .sna, apart from
-# the register block and stack marker just below the snapshot's SP
-cat > "$work/ram.py" <<'PY'
-import sys
-z80 = open(sys.argv[1], 'rb').read()[30:]
-sna = open(sys.argv[2], 'rb').read()[27:]
-skip = range(0x6000 - 26 - 0x4000, 0x6000 - 0x4000)
-diff = [a for a in range(49152) if a not in skip and z80[a] != sna[a]]
-print('same' if len(z80) == 49152 and not diff else 'differs at %d places' % len(diff))
-PY
+. "$TESTS_DIR/support/zx_snapshot_checks.sh"
 
 new_disk() { rm -f "$1"; truncate -s $((32 * 8 * 60 * 512)) "$1"; "$CLI" pelmor init "$1" --chs 32,8,60 --yes >/dev/null; }
 pel() { "$CLI" pelmor "$1" "$2" "${@:3}" --chs 32,8,60; }
@@ -75,7 +65,7 @@ for f in $snaps; do
   area=$(printf '%s' "${name:0:1}" | tr a-z A-Z)
   pel export "$disk" "$area:$name" --to "$work/out" >/dev/null
   expect_eq "$f registers" "$(registers "$work/in/$f")" "$(registers "$work/out/$name.z80")"
-  expect_eq "$f memory" same "$("$py" "$work/ram.py" "$work/out/$name.z80" "$work/base.sna")"
+  expect_eq "$f memory" same "$(same_ram "$work/out/$name.z80" "$work/base.sna" 26)"
 done
 
 # 128K snapshots: refused by their machine, nothing stored
