@@ -35,7 +35,6 @@ public:
     void file_transfer(ui::Ui& ui);
 
     image::ProgramState& state() { return state_; }
-    PelmorBrowserKeep& pelmor_keep() { return pelmor_keep_; }
 
 private:
     image::ProgramState& state_;

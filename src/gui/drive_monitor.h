@@ -22,8 +22,6 @@ public:
     DriveMonitor(const DriveMonitor&) = delete;
     DriveMonitor& operator=(const DriveMonitor&) = delete;
 
-    bool active() const { return notifier_ != nullptr; }
-
 private:
     void receive();
 

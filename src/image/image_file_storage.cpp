@@ -120,11 +120,6 @@ std::unique_ptr<Storage> create_image_file(const std::string& path, Compression 
     return storage;
 }
 
-bool image_size_known(const std::string& path) {
-    OpenedImage image = open_image_for_reading(path);
-    return !image.storage || image.storage->size() >= 0;
-}
-
 std::optional<std::string> decompress_first_text(const std::string& path) {
     auto file = open_storage(path, platform::Access::read);
     if (!file) return std::nullopt;

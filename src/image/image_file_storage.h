@@ -59,10 +59,6 @@ OpenedImage open_image_for_reading(const std::string& path);
 // none, else plain with holes for all-zero data. Null with the reason in `error`.
 std::unique_ptr<Storage> create_image_file(const std::string& path, Compression kind, std::string& error);
 
-// False when `path` is a compressed image whose container does not state its
-// size; true for every other file (also one that cannot be opened).
-bool image_size_known(const std::string& path);
-
 // For the tools that need random access to an image (the browsers): "Decompress
 // the image first: zstd -d card.img.zst" when `path` is a compressed file;
 // nothing for a plain file or one that cannot be read.
