@@ -37,7 +37,17 @@ std::size_t FaultyStorage::write_at(std::uint64_t offset, const void* buffer, st
         const std::uint64_t room = faults.full_after > bytes_written_ ? faults.full_after - bytes_written_ : 0;
         allowed = static_cast<std::size_t>(std::min<std::uint64_t>(allowed, room));
     }
-    std::size_t n = allowed == 0 ? 0 : memory_.write_at(offset, buffer, allowed);
+    const std::uint64_t sectors = (length + 511) / 512;
+    std::size_t stored = allowed;
+    if (faults.power_cut_after_sectors != no_fault) {
+        const std::uint64_t left = faults.power_cut_after_sectors > sectors_written_
+                                       ? faults.power_cut_after_sectors - sectors_written_ : 0;
+        stored = static_cast<std::size_t>(std::min<std::uint64_t>(allowed, left * 512));
+    }
+    sectors_written_ += sectors;
+    std::size_t n = stored == 0 ? 0 : memory_.write_at(offset, buffer, stored);
+    // After the power cut the caller is told everything was written.
+    if (faults.power_cut_after_sectors != no_fault && n == stored) n = allowed;
     if (faults.stores_wrong_at >= offset && faults.stores_wrong_at < offset + n)
         memory_.bytes()[faults.stores_wrong_at] ^= 0xFF;
     bytes_written_ += n;

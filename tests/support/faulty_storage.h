@@ -26,6 +26,9 @@ struct Faults {
     std::uint64_t full_after = no_fault;      // bytes written in all before the disk is full
     bool flush_fails = false;                 // the device cannot store what it took
     std::uint64_t stores_wrong_at = no_fault; // a write covering this byte takes it but stores it inverted
+    // A pulled card: this many 512-byte sectors are stored, in the order written;
+    // every later write still reports success but stores nothing.
+    std::uint64_t power_cut_after_sectors = no_fault;
 };
 
 // Byte offset of sector s of a medium with the given sector size and base offset.
@@ -68,6 +71,8 @@ public:
     // True when a write moved at least one byte of [begin, end).
     bool wrote_within(std::uint64_t begin, std::uint64_t end) const;
     std::uint64_t bytes_written() const { return bytes_written_; }
+    // 512-byte sectors handed to write_at so far (what a power-cut table counts through).
+    std::uint64_t sectors_written() const { return sectors_written_; }
 
     Faults faults;  // may be changed between calls, e.g. armed after a setup step
     std::vector<WriteRecord> writes;
@@ -79,6 +84,7 @@ public:
 private:
     image::MemoryStorage memory_;
     std::uint64_t bytes_written_ = 0;
+    std::uint64_t sectors_written_ = 0;
 };
 
 // A medium over faulty storage, and a handle to that storage that stays valid
