@@ -7,6 +7,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+#include <algorithm>
+
 #include "gui/pictures.h"
 
 namespace retrodisk::gui {
@@ -84,18 +86,45 @@ RadioButton::RadioButton(const QString& text, QWidget* parent) : QRadioButton(te
     setAutoExclusive(false);
 }
 
+namespace {
+
+int indicator_width(const QStyle& style) { return style.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth); }
+
+bool label_beside(const QString& text, int width, const QFontMetrics& metrics, const QStyle& style) {
+    int spacing = style.pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+    return indicator_width(style) + spacing + metrics.horizontalAdvance(text) <= width;
+}
+
+// The label wrapped under the circle, in a box `width` pixels wide.
+QRect stacked_label(const QString& text, int width, const QFontMetrics& metrics) {
+    return metrics.boundingRect(QRect(0, 0, width, 1 << 16), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text);
+}
+
+}  // namespace
+
+QSize RadioButton::label_size(const QString& text, int width, const QFontMetrics& metrics, const QStyle& style) {
+    int indicator = indicator_width(style);
+    if (label_beside(text, width, metrics, style)) {
+        int spacing = style.pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        return {indicator + spacing + metrics.horizontalAdvance(text), std::max(indicator, metrics.height())};
+    }
+    QRect label = stacked_label(text, width, metrics);
+    return {std::max(indicator, label.width()), indicator + 1 + label.height()};
+}
+
 void RadioButton::paintEvent(QPaintEvent* event) {
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option, this);
-    int spacing = style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, this);
-    if (indicator + spacing + fontMetrics().horizontalAdvance(text()) <= width()) {
+    if (label_beside(text(), width(), fontMetrics(), *style())) {
         QRadioButton::paintEvent(event);
         return;
     }
+    QStyleOptionButton option;
+    initStyleOption(&option);
     QStylePainter painter(this);
+    int indicator = indicator_width(*style());
     int line = fontMetrics().height();
-    int top = std::max(0, (height() - indicator - line) / 2);
+    QRect wrapped = stacked_label(text(), width(), fontMetrics());
+    // The circle and every line of the label, centred as one block.
+    int top = std::max(0, (height() - indicator - 1 - wrapped.height()) / 2);
     QStyleOptionButton circle = option;
     circle.rect = QRect((width() - indicator) / 2, top, indicator, indicator);
     painter.drawPrimitive(QStyle::PE_IndicatorRadioButton, circle);
@@ -118,7 +147,7 @@ void WrapButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButton, option);
     painter.setPen(palette().color(QPalette::ButtonText));
-    QRect room = rect().adjusted(4, 2, -4, -2);
+    QRect room = rect().marginsRemoved(label_margins);
     if (isDown()) room.translate(1, 1);
     painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, label);
 }

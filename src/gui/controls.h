@@ -2,11 +2,14 @@
 // that notify as the program expects, stacked radio buttons, clickable labels.
 #pragma once
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMargins>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -64,6 +67,9 @@ private:
 class RadioButton : public QRadioButton {
 public:
     RadioButton(const QString& text, QWidget* parent);
+    // The size the circle and `text` take in a box `width` pixels wide, beside
+    // or stacked as the button draws them.
+    static QSize label_size(const QString& text, int width, const QFontMetrics& metrics, const QStyle& style);
 
 protected:
     void nextCheckState() override { setChecked(true); }
@@ -75,6 +81,8 @@ protected:
 class WrapButton : public QPushButton {
 public:
     WrapButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {}
+    // The room a button keeps between its edges and its label.
+    static constexpr QMargins label_margins{4, 2, 4, 2};
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -41,6 +41,7 @@ bool read_control(const QJsonObject& object, ControlTemplate& control, QString* 
     const QJsonArray place = object.value("place").toArray();
     if (place.size() != 4) return fail(error, "a control needs a place of four numbers");
     control.id = object.value("id").toInt(-1);
+    control.name = object.value("name").toString().toStdString();
     control.kind = *kind;
     control.text = object.value("text").toString().toStdString();
     control.place = QRect(place[0].toInt(), place[1].toInt(), place[2].toInt(), place[3].toInt());

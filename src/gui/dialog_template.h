@@ -19,6 +19,7 @@ enum class ControlKind { static_text, edit, list_box, group_box, check_box, radi
 
 struct ControlTemplate {
     int id = -1;
+    std::string name;              // what the program and the layout checks call it
     ControlKind kind = ControlKind::static_text;
     std::string text;
     QRect place;                   // dialog units, or pixels with the "pixels" style

@@ -33,4 +33,17 @@ QRect DialogUnits::rect(const QRect& units) const {
     return QRect(x(units.x()), y(units.y()), x(units.width()), y(units.height()));
 }
 
+QRect DialogUnits::covering(const QRect& pixels) const {
+    auto down = [](int value, int factor, int divisor) {
+        long long product = static_cast<long long>(value) * divisor;
+        return static_cast<int>(product >= 0 ? product / factor : -((-product + factor - 1) / factor));
+    };
+    auto up = [&](int value, int factor, int divisor) { return -down(-value, factor, divisor); };
+    int left = down(pixels.x(), cx_, 4);
+    int top = down(pixels.y(), cy_, 8);
+    int right = up(pixels.x() + pixels.width(), cx_, 4);
+    int bottom = up(pixels.y() + pixels.height(), cy_, 8);
+    return QRect(left, top, right - left, bottom - top);
+}
+
 }  // namespace retrodisk::gui

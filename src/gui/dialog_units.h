@@ -21,6 +21,8 @@ public:
     int x(int units) const { return scale(units, cx_, 4); }
     int y(int units) const { return scale(units, cy_, 8); }
     QRect rect(const QRect& units) const;
+    // The smallest place in dialog units that holds `pixels`.
+    QRect covering(const QRect& pixels) const;
     int char_width() const { return cx_; }
     int char_height() const { return cy_; }
 

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 
+#include "gui/control_place.h"
 #include "gui/controls.h"
-#include "gui/pictures.h"
 #include "gui/text.h"
 
 namespace retrodisk::gui {
@@ -94,12 +94,7 @@ void QtWindow::fit_texts() {
 
 void QtWindow::build(const ControlTemplate& c) {
     QWidget* widget = make_widget(c);
-    QRect place = c.has("pixels") ? c.place : units_.rect(c.place);
-    if (c.kind == ControlKind::picture_button) {
-        // A picture takes the size of its picture, as a bitmap control does.
-        QSize size = picture_size(c.picture);
-        if (!size.isEmpty()) place.setSize(QSize(units_.x(size.width()), units_.y(size.height())));
-    }
+    QRect place = c.has("pixels") ? c.place : units_.rect(control_place(c, units_));
     widget->setGeometry(place);
     widget->show();
     built_.emplace_back(widget, &c);

@@ -42,6 +42,9 @@ TEST(DialogUnits, ScaleFromTheFontsAverageWidthAndHeight) {
     EXPECT_EQ(543, units.x(362));
     EXPECT_EQ(296, units.y(182));
     EXPECT_EQ(QRect(12, 26, 227, 153), units.rect(QRect(8, 16, 151, 94)));
+    // A place in pixels (the Main window's progress bar) in the units that cover it.
+    EXPECT_EQ(QRect(6, 160, 268, 9), units.covering(QRect(10, 260, 400, 14)));
+    EXPECT_EQ(QRect(-1, -1, 2, 2), units.covering(QRect(-1, -1, 2, 2)));
 }
 
 TEST(DialogUnits, TemplateFontsMapToTheDesktopsFonts) {
