@@ -261,7 +261,7 @@ void GemdosFileSide::new_folder(ui::Ui& ui) {
     const std::string text = ui.window.text(ids::folder_name).substr(0, gemdos::folder_name_limit);
     if (!obtain_write_access(ui, *session_)) return;
     AddResult result = gemdos::make_folder(*volume_, text, platform::current_time_utc());
-    if (!gemdos::refused_name(result)) ui.window.set_text(ids::info_line, gemdos::stored_text(*gemdos::make_83_name(text)));
+    if (!gemdos::refused_name(result)) ui.window.set_text(ids::info_line, gemdos::stored_text(gemdos::short_name(text).stored));
     if (result != AddResult::done) ui.prompts.message_box(gemdos::add_message(result, "", ui::Icon::error));
     if (result == AddResult::done || result == AddResult::write_failed) {
         show_usage(ui);

@@ -1,5 +1,6 @@
 // ls, get, put, mkdir
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
 #include "cli/commands.h"
@@ -115,13 +116,27 @@ private:
     std::string name_;
 };
 
+// "my file.bin stored as MY_FILE.BIN" when the 8.3 name is not the given one.
+void say_stored_name(const std::string& path, const gemdos::StoredName& name) {
+    const std::string given = std::filesystem::path(path).filename().string();
+    if (!gemdos::short_name(given).exact) std::cout << given << " stored as " << gemdos::pc_name(name) << '\n';
+}
+
+// Refusals as message boxes; a file stored under a name other than its own says
+// so; Ctrl-C (or a hang-up or termination) stops the batch between two files.
 class AddConsole final : public gemdos::AddReport {
 public:
     explicit AddConsole(CommandContext& context) : context_(context) {}
     void file_started(const std::string&) override {}
     void refused(gemdos::AddResult why, const gemdos::PcSource& source) override {
-        context_.prompts.message_box(gemdos::add_message(why, source.caption, ui::Icon::warning));
+        context_.prompts.message_box(gemdos::named_add_message(why, source.path, ui::Icon::warning));
     }
+    void file_stored(const gemdos::PcSource& source, const gemdos::StoredName& name) override {
+        ++stored;
+        say_stored_name(source.path, name);
+    }
+    bool stop_requested() override { return context_.activity.abort_requested(); }
+    int stored = 0;
 
 private:
     CommandContext& context_;
@@ -198,12 +213,14 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
         options.now = platform::current_time_utc();
         AddConsole report(context);
         context.activity.wait_cursor();
-        if (gemdos::add_pc_files(folder->volume, gemdos::pc_sources(put_files), options, report) !=
-            gemdos::AddResult::done)
+        const gemdos::AddResult end = gemdos::add_pc_files(folder->volume, gemdos::pc_sources(put_files), options, report);
+        if (end == gemdos::AddResult::write_failed)
             context.prompts.message_box(gemdos::add_message(gemdos::AddResult::write_failed, "", ui::Icon::warning));
         context.activity.arrow_cursor();
         print_listing(folder->volume, gemdos::ListingRule::relist);
-        context.finish(!context.prompts.reported_error);
+        if (end == gemdos::AddResult::stopped)
+            std::cerr << "put: stopped after " << report.stored << " of " << put_files.size() << " files were stored\n";
+        context.finish(!context.prompts.reported_error && end == gemdos::AddResult::done);
     });
 
     static FileOptions mkdir_options;
@@ -213,10 +230,16 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
     mkdir->callback([&context] {
         auto folder = open_folder(context, mkdir_options, "mkdir");
         if (!folder || !obtain_write_access(context, *folder)) return;
+        if (context.activity.abort_requested()) {
+            std::cerr << "mkdir: stopped, no folder was made\n";
+            context.finish(false);
+            return;
+        }
         const std::string text = gemdos::upper_case(mkdir_name.substr(0, gemdos::folder_name_limit));
         const gemdos::AddResult result = gemdos::make_folder(folder->volume, text, platform::current_time_utc());
+        if (result == gemdos::AddResult::done) say_stored_name(mkdir_name, gemdos::short_name(text).stored);
         if (result != gemdos::AddResult::done)
-            context.prompts.message_box(gemdos::add_message(result, "", ui::Icon::error));
+            context.prompts.message_box(gemdos::named_add_message(result, mkdir_name, ui::Icon::error));
         const bool changed = result == gemdos::AddResult::done || result == gemdos::AddResult::write_failed;
         print_listing(folder->volume, changed ? gemdos::ListingRule::relist : opened_rule(folder->volume));
         context.finish(!context.prompts.reported_error);

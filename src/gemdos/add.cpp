@@ -90,7 +90,9 @@ AddResult add_one(FatVolume& volume, Directory& dir, const PcSource& source, con
     const auto& g = volume.geometry;
     const std::string name_part = std::filesystem::path(source.path).filename().string();
     report.file_started(name_part);
-    StoredName name = *make_83_name(normalise_pc_name(name_part));  // a normalised name always fits
+    const ShortName short_form = short_name(name_part);
+    if (!short_form.valid) return AddResult::no_short_name;
+    const StoredName& name = short_form.stored;
     report.file_started(stored_text(name));
 
     platform::PcFile file = platform::PcFile::open_read(source.path);
@@ -112,53 +114,22 @@ AddResult add_one(FatVolume& volume, Directory& dir, const PcSource& source, con
     }
     AddResult copied = copy_file_data(volume, file, length, chain);
     if (copied != AddResult::done) {
-        release_chain(volume, chain);
+        release_chain(volume, chain);  // nothing of the FAT went out yet
         return copied;
     }
+    volume.free_clusters -= static_cast<std::uint32_t>(need);
     std::uint8_t entry[entry_size];
     fill_entry(entry, name, 0, stamp, chain.empty() ? 0 : chain.front(), static_cast<std::uint32_t>(length));
-    if (!store_entry(volume, dir, *slot, entry, false)) {
-        release_chain(volume, chain);
-        return AddResult::write_failed;
-    }
-    volume.free_clusters -= static_cast<std::uint32_t>(need);
+    if (!commit_entry(volume, dir, *slot, entry)) return AddResult::write_failed;
+    report.file_stored(source, name);
     return AddResult::done;
 }
 
 }  // namespace
 
-std::optional<StoredName> make_83_name(const std::string& text) {
-    const std::size_t length = text.size();
-    const std::size_t dot = std::min(text.find('.'), length);
-    if (length > 8 && dot > 8) return std::nullopt;
-    StoredName name;
-    name.fill(' ');
-    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(dot), name.begin());
-    for (std::size_t i = dot + 1, k = 8; i < length && k < 11; ++i, ++k) name[k] = static_cast<std::uint8_t>(text[i]);
-    return name;
-}
-
-bool forbidden_name_character(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F || std::strchr("\"*+,/:;<=>?\\|", c) != nullptr;
-}
-
 std::string upper_case(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-std::string normalise_pc_name(const std::string& name) {
-    std::string text = name;
-    for (char& c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (u > 0x40 && u < 0x80) u = static_cast<unsigned char>(u & ~0x20);
-        c = static_cast<char>(u);
-        if (c == ' ' || forbidden_name_character(c)) c = '_';
-    }
-    const std::size_t dot = text.find('.', 1);
-    if (dot == std::string::npos) return text.substr(0, 8);
-    return text.substr(0, std::min<std::size_t>(dot, 8)) + text.substr(dot, 4);
 }
 
 bool name_is_free(const Directory& dir, const VolumeGeometry& g, const StoredName& name) {
@@ -206,13 +177,19 @@ bool store_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const st
     return false;
 }
 
+bool commit_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry) {
+    return store_barrier(volume) && write_fats(volume) && store_barrier(volume) &&
+           store_entry(volume, dir, slot, entry, false) && store_barrier(volume);
+}
+
 AddResult folder_name(const std::string& text, StoredName& name) {
     if (text.empty()) return AddResult::empty_name;
     if (text.size() >= 8 && text.find_first_not_of(' ') >= 8) return AddResult::all_spaces;
     if (std::any_of(text.begin(), text.end(), forbidden_name_character)) return AddResult::forbidden_character;
-    auto made = make_83_name(text);
-    if (!made) return AddResult::no_dot;
-    name = *made;
+    if (text.size() > 8 && std::min(text.rfind('.'), text.size()) > 8) return AddResult::no_dot;
+    const ShortName made = short_name(text);
+    if (!made.valid) return AddResult::no_short_name;
+    name = made.stored;
     return AddResult::done;
 }
 
@@ -232,7 +209,7 @@ AddResult new_folder(FatVolume& volume, Directory& dir, const std::string& text,
     if (chain.empty()) return AddResult::partition_full;
 
     // The folder's clusters first ("." and ".." in the first, the rest zero),
-    // then its entry, then the FATs.
+    // then the FATs, then its entry.
     const DosStamp stamp = unix_to_dos(now);
     std::vector<std::uint8_t> cluster(g.cluster_bytes(), 0);
     StoredName dot, dotdot;
@@ -246,15 +223,15 @@ AddResult new_folder(FatVolume& volume, Directory& dir, const std::string& text,
     std::fill(cluster.begin(), cluster.end(), 0);
     for (std::size_t i = 1; i < chain.size() && written; ++i)
         written = write_volume_sectors(volume, g.cluster_sector(chain[i]), g.sectors_per_cluster, cluster.data());
-    std::uint8_t entry[entry_size];
-    fill_entry(entry, name, attribute_folder, stamp, chain.front(), 0);
-    if (!written || !store_entry(volume, dir, *slot, entry, true)) {
+    if (!written) {
         release_chain(volume, chain);
         return AddResult::write_failed;
     }
-    if (!write_fats(volume)) return AddResult::write_failed;
+    std::uint8_t entry[entry_size];
+    fill_entry(entry, name, attribute_folder, stamp, chain.front(), 0);
+    const bool committed = commit_entry(volume, dir, *slot, entry);
     count_usage(volume);
-    return AddResult::done;
+    return committed ? AddResult::done : AddResult::write_failed;
 }
 
 bool ends_batch(AddResult why) {
@@ -268,17 +245,21 @@ bool ends_batch(AddResult why) {
     }
 }
 
-bool add_files(FatVolume& volume, Directory& dir, const std::vector<PcSource>& sources, const AddOptions& options,
-               AddReport& report) {
+AddResult add_files(FatVolume& volume, Directory& dir, const std::vector<PcSource>& sources,
+                    const AddOptions& options, AddReport& report) {
+    AddResult end = AddResult::done;
     for (const PcSource& source : sources) {
+        if (report.stop_requested()) {
+            end = AddResult::stopped;
+            break;
+        }
         AddResult result = add_one(volume, dir, source, options, report);
         if (result == AddResult::done) continue;
         report.refused(result, source);
         if (ends_batch(result)) break;
     }
-    bool fats = write_fats(volume);
     count_usage(volume);
-    return fats;
+    return end;
 }
 
 }  // namespace retrodisk::gemdos

@@ -1,6 +1,9 @@
-// Writing into a FAT volume: 8.3 names, free directory slots, new folders and
-// PC files copied in. Clusters are allocated first-fit and ascending from the FAT
-// image; data and entries reach the medium first, both FAT copies last.
+// Writing into a FAT volume: free directory slots, new folders and PC files
+// copied in, each stored on its own so that a write that never reaches the medium
+// (a pulled card, a cut cable) leaves at worst clusters that no entry uses:
+// clusters are allocated first-fit and ascending from the FAT image, the data
+// goes to them, then both FAT copies, then the entry, with a write barrier
+// between the stages.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +14,12 @@
 #include "gemdos/directory.h"
 #include "gemdos/dos_time.h"
 #include "gemdos/fat_volume.h"
+#include "gemdos/short_name.h"
 
 namespace retrodisk::gemdos {
 
-// Name field (8) and extension field (3) of `text`: the part before the first
-// "." and everything after it. Nothing when the name part has more than 8 characters.
-std::optional<StoredName> make_83_name(const std::string& text);
-// A PC file name as the browser stores it: upper case, "_" for spaces and for
-// characters a FAT name cannot hold, base cut to 8 and extension to 3.
-std::string normalise_pc_name(const std::string& name);
 // `text` in upper case, as names on a FAT volume compare.
 std::string upper_case(std::string text);
-// Characters a FAT name may not hold: "*+,/:;<=>?\| and control characters.
-bool forbidden_name_character(char c);
 
 // No entry of the held directory carries the name (deleted and unused ones too).
 bool name_is_free(const Directory& dir, const VolumeGeometry& geometry, const StoredName& name);
@@ -38,6 +34,7 @@ enum class AddResult {
     all_spaces,         // New folder: the first 8 characters are spaces
     no_dot,             // New folder: more than 8 characters before the extension
     forbidden_character,
+    no_short_name,      // nothing of the name is left for an 8.3 name ("...")
     partition_full,     // New folder: no free cluster
     open_failed,        // Add files: the PC file cannot be opened
     read_failed,        // Add files: the PC file could not be read whole
@@ -46,6 +43,7 @@ enum class AddResult {
     directory_full,
     directory_cut,      // the folder is longer than the browser holds: its names cannot all be checked
     write_failed,       // the medium refused a write
+    stopped,            // Add files: a stop was asked for between two files
 };
 
 // The 8.3 name New folder makes of the typed `text`, or why it refuses the text.
@@ -55,6 +53,11 @@ AddResult folder_name(const std::string& text, StoredName& name);
 // whole root when whole_root); on failure the slot gets its old bytes back (and
 // is rewritten, as far as the medium lets).
 bool store_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry, bool whole_root);
+
+// Stores an entry whose clusters are written: a barrier, both FATs, a barrier,
+// the entry, a barrier. False when a stage failed; the clusters then stay
+// allocated, since the FATs or the entry may have reached the medium.
+bool commit_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry);
 
 // Creates the folder `text` (as typed) in the held directory, stamped `now`.
 AddResult new_folder(FatVolume& volume, Directory& dir, const std::string& text, std::int64_t now);
@@ -70,6 +73,10 @@ public:
     virtual ~AddReport() = default;
     virtual void file_started(const std::string& text) = 0;  // the name part, then the 11-byte name
     virtual void refused(AddResult why, const PcSource& source) = 0;
+    // The file is on the medium under `name`.
+    virtual void file_stored(const PcSource&, const StoredName&) {}
+    // Asked before each file: true ends the batch there.
+    virtual bool stop_requested() { return false; }
 };
 
 struct AddOptions {
@@ -77,9 +84,10 @@ struct AddOptions {
     std::int64_t now = 0;
 };
 
-// Copies the files in order; a refused file is skipped or ends the batch as the
-// refusal says. Both FATs are written at the end of the batch; false when that failed.
-bool add_files(FatVolume& volume, Directory& dir, const std::vector<PcSource>& sources, const AddOptions& options,
+// Copies the files in order, each stored whole before the next begins; a refused
+// file (a failed write too) goes to the report and is skipped or ends the batch
+// as the refusal says. Stopped when the report asked to stop, else done.
+AddResult add_files(FatVolume& volume, Directory& dir, const std::vector<PcSource>& sources, const AddOptions& options,
                AddReport& report);
 
 // True when a refusal ends the batch rather than skipping the file.

@@ -94,6 +94,11 @@ VolumeError open_volume(image::Medium& medium, std::uint64_t first_sector, FatVo
     opened.fat.assign(opened.geometry.fat_bytes(), 0);
     if (!read_volume_sectors(opened, opened.geometry.reserved_sectors, opened.geometry.fat_sectors, opened.fat.data()))
         return VolumeError::fat_unreadable;
+    opened.fat_on_medium[0] = opened.fat;
+    std::vector<std::uint8_t> second(opened.fat.size());
+    if (read_volume_sectors(opened, opened.geometry.reserved_sectors + opened.geometry.fat_sectors,
+                            opened.geometry.fat_sectors, second.data()))
+        opened.fat_on_medium[1] = std::move(second);
     count_usage(opened);
     volume = std::move(opened);
     return VolumeError::none;
@@ -143,11 +148,43 @@ std::optional<std::uint32_t> next_free_cluster(const FatVolume& volume, std::uin
     return std::nullopt;
 }
 
+namespace {
+
+// Writes the runs of FAT sectors in which `fat` differs from `known` (every
+// sector when `known` is empty) to the copy that starts at logical sector `base`.
+bool write_changed_fat_sectors(FatVolume& volume, std::uint32_t base, const std::vector<std::uint8_t>& known) {
+    const auto& g = volume.geometry;
+    auto changed = [&](std::uint32_t s) {
+        if (known.size() != volume.fat.size()) return true;
+        const std::size_t at = static_cast<std::size_t>(s) * g.sector_size;
+        return !std::equal(volume.fat.begin() + at, volume.fat.begin() + at + g.sector_size, known.begin() + at);
+    };
+    for (std::uint32_t s = 0; s < g.fat_sectors;) {
+        if (!changed(s)) {
+            ++s;
+            continue;
+        }
+        std::uint32_t run = 1;
+        while (s + run < g.fat_sectors && changed(s + run)) ++run;
+        if (!write_volume_sectors(volume, base + s, run, volume.fat.data() + static_cast<std::size_t>(s) * g.sector_size))
+            return false;
+        s += run;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool write_fats(FatVolume& volume) {
     const auto& g = volume.geometry;
-    bool first = write_volume_sectors(volume, g.reserved_sectors, g.fat_sectors, volume.fat.data());
-    bool second = write_volume_sectors(volume, g.reserved_sectors + g.fat_sectors, g.fat_sectors, volume.fat.data());
-    return first && second;
+    for (std::uint32_t copy = 0; copy < 2; ++copy) {
+        std::vector<std::uint8_t>& known = volume.fat_on_medium[copy];
+        // After a failed write the copy may hold anything: the next write sends all of it.
+        const bool written = write_changed_fat_sectors(volume, g.reserved_sectors + copy * g.fat_sectors, known);
+        known = written ? volume.fat : std::vector<std::uint8_t>{};
+        if (!written) return false;
+    }
+    return true;
 }
 
 void count_usage(FatVolume& volume) {

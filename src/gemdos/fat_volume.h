@@ -67,12 +67,16 @@ struct FatVolume {
     std::uint64_t partition_offset = 0;  // byte position of logical sector 0 on the medium
     VolumeGeometry geometry;
     std::vector<std::uint8_t> fat;       // the first FAT, fat_bytes() long
+    // What each FAT copy on the medium holds as far as known (empty: unknown):
+    // write_fats sends only the sectors that differ from it.
+    std::vector<std::uint8_t> fat_on_medium[2];
     std::uint32_t free_clusters = 0;
     std::uint32_t used_clusters = 0;
 };
 
 // Opens the partition whose boot sector is medium sector `first_sector` (512-byte
 // units): geometry, FAT image and usage. Nothing is kept that was not read whole.
+// The second FAT is read too, to know what it holds (unreadable: written whole).
 VolumeError open_volume(image::Medium& medium, std::uint64_t first_sector, FatVolume& volume);
 
 // Logical sectors of the volume; false when any byte did not move.
@@ -87,8 +91,13 @@ inline void mark_end_of_chain(FatVolume& volume, std::uint32_t c) { set_fat_entr
 std::optional<std::uint32_t> first_free_cluster(const FatVolume& volume);
 std::optional<std::uint32_t> next_free_cluster(const FatVolume& volume, std::uint32_t c);
 
-// Both FAT copies receive the image; false when a write failed.
+// Both FAT copies receive the image, the first copy before the second, each
+// only in the sectors where the copy on the medium differs; false when a write failed.
 bool write_fats(FatVolume& volume);
+
+// A write barrier: the medium stores everything written so far before anything
+// later is sent; false when it could not.
+inline bool store_barrier(FatVolume& volume) { return volume.medium->flush(); }
 
 // Recounts free and used clusters.
 void count_usage(FatVolume& volume);

@@ -21,12 +21,20 @@ ui::Message add_message(AddResult why, const std::string& path, ui::Icon icon) {
         case AddResult::read_failed: return {"File read error ", path, icon};
         case AddResult::no_place: return {"No place for file", path, icon};
         case AddResult::name_exists: return {"Name exists!", "Name already in Dir.", icon};
+        case AddResult::no_short_name:
+            return {"Invalid filename!", (path.empty() ? "" : path + ": ") + "no 8.3 name can be made of it", icon};
+        case AddResult::stopped: return {"Stopped before all files were added.", "Stopped", icon};
         case AddResult::directory_full: return {"DIR full!", "Error", icon};
         case AddResult::directory_cut: return {"DIR too long to change!", "Error", icon};
         case AddResult::write_failed: return {"Write to medium failed!", "Error", icon};
         case AddResult::done: break;
     }
     return {};
+}
+
+ui::Message named_add_message(AddResult why, const std::string& name, ui::Icon icon) {
+    if (why == AddResult::name_exists) return {"Name exists!", name + ": name already in Dir.", icon};
+    return add_message(why, name, icon);
 }
 
 ui::Message no_partition_message() { return {"Pick a partition first.", "No partition", ui::Icon::warning}; }

@@ -17,6 +17,9 @@ namespace retrodisk::gemdos {
 // Why a file was not added or a folder not made; `path` names the PC file (Add files).
 // Add files shows these as warnings, New folder as errors.
 ui::Message add_message(AddResult why, const std::string& path, ui::Icon icon);
+// The same, naming the file or folder also where the window's text does not
+// (the command line, where no dialog shows which one it was).
+ui::Message named_add_message(AddResult why, const std::string& name, ui::Icon icon);
 
 ui::Message no_partition_message();                     // "Pick a partition first."
 ui::Message partition_refused_message(VolumeError error, const VolumeGeometry& geometry);

@@ -81,7 +81,9 @@ RemoveResult remove_entry(FatVolume& volume, Directory& dir, std::uint32_t offse
         chain.push_back(walk.cluster());
     }
 
-    if (!delete_slots(volume, dir, entry_slots(dir, offset))) return RemoveResult::write_failed;
+    // The entry is gone from the medium before its clusters are free to take.
+    if (!delete_slots(volume, dir, entry_slots(dir, offset)) || !store_barrier(volume))
+        return RemoveResult::write_failed;
 
     for (std::uint32_t c : chain) set_fat_entry(volume, c, 0);
     if (!write_fats(volume)) return RemoveResult::write_failed;

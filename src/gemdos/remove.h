@@ -1,6 +1,7 @@
 // Deleting from a FAT volume: the entry (with the long-name pieces in front of
-// it) is marked deleted first, then its cluster chain is freed in both FATs, so
-// an interrupted delete leaves at most lost clusters, never a chain in use twice.
+// it) is marked deleted and stored first, then its cluster chain is freed in
+// both FATs, so an interrupted delete leaves at most lost clusters, never a
+// chain in use twice.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 
 #include "gemdos/add.h"
 #include "gemdos/remove.h"
+#include "gemdos/short_name.h"
 #include "image/byte_order.h"
 
 namespace retrodisk::gemdos {
@@ -35,14 +36,6 @@ bool name_taken(const Directory& dir, const VolumeGeometry& g, const StoredName&
         if (same_name(name, e.bytes)) return true;
     }
     return false;
-}
-
-// What an entry may be named: no empty, deleted or dot name, and no character
-// that a FAT name cannot hold (the spaces that pad the fields aside).
-bool valid_name(const StoredName& name) {
-    if (name[0] == entry_unused || name[0] == entry_deleted || name[0] == ' ' || name[0] == '.') return false;
-    return std::none_of(name.begin(), name.end(),
-                        [](std::uint8_t c) { return c == '.' || forbidden_name_character(static_cast<char>(c)); });
 }
 
 bool is_entry(const Directory& dir, const VolumeGeometry& g, std::uint32_t offset) {
@@ -124,7 +117,7 @@ RenameResult move_to_folder(FatVolume& volume, Directory& from, std::uint32_t of
 RenameResult rename_entry(FatVolume& volume, Directory& from, std::uint32_t offset, Directory& to,
                           const StoredName& name) {
     if (!is_entry(from, volume.geometry, offset)) return RenameResult::not_found;
-    if (!valid_name(name)) return RenameResult::bad_name;
+    if (!valid_short_name(name)) return RenameResult::bad_name;
     if (&from == &to) return rename_in_place(volume, from, offset, name);
     if (from.first_cluster == to.first_cluster) {
         // The same folder held twice: both copies show the result.

@@ -122,9 +122,9 @@ ExtractEnd extract_to_folder(Volume& volume, const std::vector<Entry>& entries,
 
 AddResult add_pc_files(Volume& volume, const std::vector<PcSource>& sources, const AddOptions& options,
                        AddReport& report) {
-    const bool fats = add_files(volume.fat, volume.current, sources, options, report);
+    const AddResult end = add_files(volume.fat, volume.current, sources, options, report);
     const bool stored = volume.fat.medium->flush();
-    return fats && stored ? AddResult::done : AddResult::write_failed;
+    return stored ? end : AddResult::write_failed;
 }
 
 std::vector<PcSource> pc_sources(const std::vector<std::string>& paths) {
@@ -139,7 +139,8 @@ bool refused_name(AddResult result) {
         case AddResult::empty_name:
         case AddResult::all_spaces:
         case AddResult::no_dot:
-        case AddResult::forbidden_character: return true;
+        case AddResult::forbidden_character:
+        case AddResult::no_short_name: return true;
         default: return false;
     }
 }

@@ -79,8 +79,9 @@ ExtractEnd extract_to_folder(Volume& volume, const std::vector<Entry>& entries,
                              const platform::PcFolder& destination, const ExtractOptions& options,
                              ExtractReport& report);
 
-// Adds PC files to the current directory; write_failed when the FATs or the
-// final store of the medium failed, else done (refused files go to `report`).
+// Adds PC files to the current directory; write_failed when the final store of
+// the medium failed, stopped when the report asked to stop between two files,
+// else done (refused files, a failed write among them, go to `report`).
 AddResult add_pc_files(Volume& volume, const std::vector<PcSource>& sources, const AddOptions& options,
                        AddReport& report);
 

@@ -76,7 +76,9 @@ int add_errno(gemdos::AddResult result) {
     case AddResult::empty_name:
     case AddResult::all_spaces:
     case AddResult::no_dot:
-    case AddResult::forbidden_character: return -EINVAL;
+    case AddResult::forbidden_character:
+    case AddResult::no_short_name: return -EINVAL;
+    case AddResult::stopped: return -EINTR;
     case AddResult::name_exists: return -EEXIST;
     case AddResult::partition_full:
     case AddResult::no_place:
@@ -117,12 +119,19 @@ int rename_errno(gemdos::RenameResult result) {
 }
 
 // The 8.3 name a new file gets from the name it was given in the mount: the one
-// adding it as a PC file gives it (upper case, "_" for what FAT names cannot
-// hold, cut to 8.3). A name that starts with a dot or a space, or keeps a dot
-// in its fields, is no valid FAT name.
+// adding it as a PC file gives it. A name that starts with a dot is a PC's
+// hidden file, which programs make and then look for by that very name: refused.
 std::optional<gemdos::StoredName> new_file_name(const std::string& text) {
-    const std::optional<gemdos::StoredName> name = gemdos::make_83_name(gemdos::normalise_pc_name(text));
-    if (!name || (*name)[0] == '.' || (*name)[0] == ' ' || std::count(name->begin(), name->end(), '.') > 0)
+    const gemdos::ShortName name = gemdos::short_name(text);
+    if (!name.valid || text.front() == '.') return std::nullopt;
+    return name.stored;
+}
+
+// The 8.3 name of a new folder: New folder's rule, and the name must read back
+// as given (any case), since the system looks the folder up by it at once.
+std::optional<gemdos::StoredName> new_folder_name(const std::string& text) {
+    gemdos::StoredName name;
+    if (!gemdos::short_name(text).exact || gemdos::folder_name(gemdos::upper_case(text), name) != gemdos::AddResult::done)
         return std::nullopt;
     return name;
 }
@@ -296,6 +305,7 @@ int GemdosTree::make_folder(const Path& path) {
     if (int e = parent_of(path, part); e < 0) return e;
     // Atari and DOS names are capitals: the new folder gets its name in capitals.
     const std::string name = gemdos::upper_case(path.back());
+    if (!new_folder_name(name)) return -EINVAL;
     if (gemdos::find_entry(part->volume, name)) return -EEXIST;
     const int e = add_errno(gemdos::make_folder(part->volume, name, static_cast<std::int64_t>(std::time(nullptr))));
     if (e < 0) part->current = {"/"};
@@ -325,17 +335,12 @@ int GemdosTree::rename(const Path& from, const Path& to) {
     gemdos::Entry entry;
     if (int e = find(from, part, entry); e < 0) return e;
     // The name a new file or folder of that name would get.
-    gemdos::StoredName name;
-    if (entry.is_folder()) {
-        if (gemdos::folder_name(gemdos::upper_case(to.back()), name) != gemdos::AddResult::done) return -EINVAL;
-    } else if (std::optional<gemdos::StoredName> file_name = new_file_name(to.back())) {
-        name = *file_name;
-    } else {
-        return -EINVAL;
-    }
+    const std::optional<gemdos::StoredName> name =
+        entry.is_folder() ? new_folder_name(to.back()) : new_file_name(to.back());
+    if (!name) return -EINVAL;
     gemdos::Directory& into =
         target.first_cluster == part->volume.current.first_cluster ? part->volume.current : target;
-    const int e = rename_errno(gemdos::rename_entry(part->volume, entry, into, name));
+    const int e = rename_errno(gemdos::rename_entry(part->volume, entry, into, *name));
     if (e < 0) part->current = {"/"};  // read the folders again before they are used
     return e;
 }

@@ -196,7 +196,7 @@ expect_eq "missing name" 1 $?
 "$CLI" put "$img" --partition 0 "$pc/tiny.tos" >/dev/null
 err=$("$CLI" put "$img" --partition 0 "$pc/TINY.tos" 2>&1 >/dev/null)
 expect_eq "name taken: status" 1 $?
-expect_eq "name taken: message" "Name already in Dir.: Name exists!" "$err"
+expect_eq "name taken: message" "$pc/TINY.tos: name already in Dir.: Name exists!" "$err"
 err=$("$CLI" mkdir "$img" --partition 0 'a*b' 2>&1 >/dev/null)
 expect_contains "forbidden character" "Invalid filename!" "$err"
 

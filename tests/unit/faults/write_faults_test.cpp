@@ -104,14 +104,18 @@ TEST(WriteFaults, AddFilesAndNewFolder) {
                 for (auto r : report.refusals) EXPECT_EQ(gemdos::AddResult::write_failed, r);
             }
             EXPECT_TRUE(reported_failure);
-            EXPECT_EQ(1, storage.flushes);  // what did reach the medium is stored, also after a failure
-            // An entry that reached the root must not point at clusters the FAT on
-            // the medium leaves free, unless the FAT write itself is what failed.
+            // What did reach the medium is stored, also after a failure.
+            EXPECT_GE(storage.flushes, 1);
+            // An entry that reached the root points at clusters both FATs on the
+            // medium hold: the FATs go out before the entry.
             const auto fats = fats_of(storage.bytes());
             const std::uint8_t* new_entry = storage.bytes().data() + root_dir + 32;
-            const bool entry_written = new_entry[0] != 0;
-            if (!entry_written) {
-                EXPECT_EQ(original_fats.first, fats.first);
+            if (new_entry[0] != 0) {
+                const std::uint16_t first = le16(new_entry + 26);
+                EXPECT_NE(0, le16(fats.first.data() + 2 * first));
+                EXPECT_NE(0, le16(fats.second.data() + 2 * first));
+            } else if (c.kind == FaultKind::write_fails && c.at == cluster3) {
+                EXPECT_EQ(original_fats.first, fats.first);  // no FAT before the data is stored
                 EXPECT_EQ(original_fats.second, fats.second);
             }
             if (c.kind == FaultKind::write_fails && c.at == cluster3) {

@@ -15,29 +15,16 @@ namespace {
 namespace fs = std::filesystem;
 using test::FatImage;
 
-std::string stored(const std::optional<StoredName>& n) { return n ? stored_text(*n) : "(fails)"; }
-
-TEST(AddNames, EightThreeNames) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"GAME.PRG", "GAME    PRG"}, {"ABCDEFGH.TOS", "ABCDEFGHTOS"}, {"A.B.C", "A       B.C"},
-        {"", "           "},        {"ABCDEFGHI", "(fails)"},       {"LONGNAME.TEXT", "LONGNAMETEX"},
-        {"ABCDEFGHIJ.X", "(fails)"}, {"ABCDEFGH", "ABCDEFGH   "}};
-    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, stored(make_83_name(text))) << text;
-}
-
-TEST(AddNames, PcNamesAreNormalised) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"readme.txt", "README.TXT"},     {"My File.longext", "MY_FILE.LON"}, {"averylongname.prg", "AVERYLON.PRG"},
-        {"~tilde", "^TILDE"},             {".profile", ".PROFILE"},           {"a*b?c:d.t|x", "A_B_C_D.T_X"},
-        {"noextension12", "NOEXTENS"},    {"\xC4pfel.txt", "\xC4PFEL.TXT"}};
-    for (const auto& [name, expected] : cases) EXPECT_EQ(expected, normalise_pc_name(name)) << name;
-}
-
 struct Recorder final : AddReport {
     std::vector<std::string> shown;
     std::vector<AddResult> refusals;
+    std::vector<std::string> stored;
+    int stop_at_poll = 0;  // the poll (1-based) that asks to stop; 0 never
+    int polls = 0;
     void file_started(const std::string& text) override { shown.push_back(text); }
     void refused(AddResult why, const PcSource&) override { refusals.push_back(why); }
+    void file_stored(const PcSource&, const StoredName& name) override { stored.push_back(pc_name(name)); }
+    bool stop_requested() override { return ++polls == stop_at_poll; }
 };
 
 struct Volume {
@@ -46,7 +33,8 @@ struct Volume {
         EXPECT_EQ(VolumeError::none, open_volume(*medium, 0, volume));
         EXPECT_TRUE(load_root_directory(volume, dir));
     }
-    bool add(const std::vector<std::string>& paths, AddOptions options = {}) {
+    bool add(const std::vector<std::string>& paths, AddOptions options = {}) { return add_until(paths, options) == AddResult::done; }
+    AddResult add_until(const std::vector<std::string>& paths, AddOptions options = {}) {
         std::vector<PcSource> sources;
         for (const auto& p : paths) sources.push_back({p, p});
         return add_files(volume, dir, sources, options, report);
@@ -140,6 +128,24 @@ TEST(AddFiles, AFailedWriteEndsTheBatchAndLeavesTheFatConsistent) {
     EXPECT_EQ(0xFFFF, a.fat(2, 1));
     EXPECT_EQ(0, a.fat(3));  // nothing of the failed file stays allocated
     EXPECT_EQ(0, a.root_entry(1)[0]);
+}
+
+TEST(AddFiles, AStopBetweenFilesKeepsWhatIsStoredWhole) {
+    test::TempDir temp;
+    FatImage image;
+    Volume v(image);
+    v.image_layout = image.l;
+    v.report.stop_at_poll = 2;  // asked while the first file is stored
+    EXPECT_EQ(AddResult::stopped, v.add_until({pc_file(temp, "one.bin", 1500), pc_file(temp, "two.bin", 10, 2)}));
+    EXPECT_EQ(std::vector<std::string>{"ONE.BIN"}, v.report.stored);
+    FatImage a = v.after();
+    EXPECT_EQ(0, std::memcmp(a.root_entry(0), "ONE     BIN", 11));
+    EXPECT_EQ(0, a.root_entry(1)[0]);
+    for (int copy : {0, 1}) {
+        EXPECT_EQ(3, a.fat(2, copy));
+        EXPECT_EQ(0xFFFF, a.fat(3, copy));
+        EXPECT_EQ(0, a.fat(4, copy));
+    }
 }
 
 TEST(AddFiles, StampIsTheFileTimeOrNowInUtc) {
