@@ -197,9 +197,9 @@ TEST(PowerCut, EraseOfTwoFiles) {
     }
 }
 
-// An initialisation over an older disk with other catalogue places: begun, the
-// disk lists nothing (its area table is zero until the last write); done, it
-// is the new disk, as uncut.
+// A second initialisation of a disk that holds files: begun, the disk lists
+// nothing (its area table is zero until the last write; written first, the old
+// catalogues would be read through the new table); done, it is the new disk.
 TEST(PowerCut, InitialisationOverAnOlderDisk) {
     CutDisk disk(test::disk_forms[0]);
     auto init = [](ImportDisk& d) {
@@ -210,13 +210,20 @@ TEST(PowerCut, InitialisationOverAnOlderDisk) {
     FaultyStorage& uncut_storage = disk.run(init);
     const std::uint64_t total = uncut_storage.sectors_written();
     const std::vector<std::uint8_t> uncut = uncut_storage.bytes();
-    EXPECT_GE(total, 3u + area_count * 2u);  // sector 0 twice, its copy, each area's header and entries
-    RecordProperty("sectors", static_cast<int>(total));
+    EXPECT_GE(total, 3u + area_count);  // sector 0 twice, its copy, each area's header
+    // The older disk: the new one with files in it
+    reopen(disk.d, uncut);
+    ASSERT_EQ(1, disk.d.import("sa.bin", filled(1500, 10)));
+    ASSERT_EQ(1, disk.d.import("bee.bin", filled(300, 3)));
+    disk.before = listed_files(disk.d);
+    ASSERT_EQ(2u, disk.before.size());
+    disk.prepared = dynamic_cast<FaultyStorage&>(disk.d.medium->storage()).bytes();
+    const std::vector<std::uint8_t> done = disk.run(init).bytes();
     for (std::uint64_t cut = 0; cut <= total; ++cut) {
         SCOPED_TRACE("power cut after " + std::to_string(cut) + " sectors");
         const std::vector<std::uint8_t> cut_bytes = disk.run(init, cut).bytes();
         if (cut >= total) {
-            EXPECT_TRUE(cut_bytes == uncut);
+            EXPECT_TRUE(cut_bytes == done);
         }
         reopen(disk.d, cut_bytes);
         const Files after = listed_files(disk.d);
