@@ -74,7 +74,8 @@ void erase_selected_files(ui::Ui& ui, PelmorBrowserSession& session) {
     for (const SelectedFile& file : session.selection) files.push_back({file.area, file.slot});
     if (!files.empty() && !obtain_write_access(ui, session)) return;
     const int erased = pelmor::erase_files(session.disk(), session.catalogue, files,
-                                           [&ui](const pelmor::MessageText& message) { ui.prompts.message_box(message); });
+                                           [&ui](const pelmor::MessageText& message) { ui.prompts.message_box(message); })
+                           .erased;
     ui.window.set_text(ids::transfer_line, pelmor::erased_line(erased));
     session.selection.clear();
     session.clear_pending = true;

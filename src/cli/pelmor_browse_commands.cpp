@@ -90,8 +90,11 @@ void register_export(CLI::App& pelmor, CommandContext& context) {
         };
         pelmor::ExportCounts counts = pelmor::export_files(
             access, items, bin, folder, [&context](const pelmor::MessageText& message) { show_message(context, message); },
-            replace);
+            replace, [&context] { return context.activity.abort_requested(); });
         std::cout << pelmor::export_summary(counts.tape_files, counts.other_files) << '\n';
+        if (counts.stopped) {
+            show_message(context, pelmor::stopped_message(pelmor::export_action, counts.files_done, items.size()));
+        }
         context.finish(!context.prompts.reported_error);
     });
 }

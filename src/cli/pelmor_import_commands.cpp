@@ -21,7 +21,7 @@ void register_import(CLI::App& pelmor, CommandContext& context) {
     static std::vector<std::string> files;
     static std::string headerless_stem = "hl";
     static std::string rename_stem = "re";
-    auto* command = pelmor.add_subcommand("import", "Store ZX Spectrum files (.scr .sna .z80 .tap .bin) (\"PC > Pel.\")");
+    auto* command = pelmor.add_subcommand("import", "Store ZX Spectrum files (.scr .sna .z80 .szx .tap .tzx .bin) (\"PC > Pel.\")");
     add_disk_options(command, options, context);
     command->add_option("PCFILE", files, "PC files, in the order they are stored")->required();
     command->add_option("--headerless-stem", headerless_stem, "Names of headerless tape blocks (\"H'less:\", 2 characters)");
@@ -39,8 +39,13 @@ void register_import(CLI::App& pelmor, CommandContext& context) {
             [](const std::string& name) { std::cout << name << '\n'; },
         };
         pelmor::Catalogue catalogue;
-        for (const auto& file : files) {
-            pelmor::import_pc_file({*disk.medium, context.state, disk.table}, catalogue, file, naming, events);
+        const pelmor::ImportRun run =
+            pelmor::import_pc_files({*disk.medium, context.state, disk.table}, catalogue, files, naming, events,
+                                    [&context] { return context.activity.abort_requested(); });
+        if (run.stopped) {
+            show_message(context, pelmor::stopped_message(pelmor::import_action, run.files_done, files.size()));
+        } else if (run.stored == 0 && !context.prompts.reported_error) {
+            show_message(context, pelmor::nothing_stored_message());
         }
         context.finish(!context.prompts.reported_error);
     });
@@ -61,10 +66,13 @@ void register_erase(CLI::App& pelmor, CommandContext& context) {
         // The files are picked first, as in the browser's catalogue list.
         auto picked = resolve_file_references(context, "pelmor erase", access, catalogue, files);
         if (!picked) return;
-        const int erased = pelmor::erase_files(access, catalogue, *picked, [&context](const pelmor::MessageText& m) {
-            show_message(context, m);
-        });
-        std::cout << pelmor::erased_line(erased) << '\n';
+        const pelmor::EraseSummary summary = pelmor::erase_files(
+            access, catalogue, *picked, [&context](const pelmor::MessageText& m) { show_message(context, m); },
+            [&context] { return context.activity.abort_requested(); });
+        std::cout << pelmor::erased_line(summary.erased) << '\n';
+        if (summary.stopped) {
+            show_message(context, pelmor::stopped_message(pelmor::erase_action, summary.files_done, picked->size()));
+        }
         context.finish(!context.prompts.reported_error);
     });
 }

@@ -22,8 +22,7 @@ int import_errno(const pelmor::ImportSummary& summary) {
     case Stop::none: return 0;
     case Stop::skipped:
     case Stop::empty: return -EINVAL;
-    case Stop::unreadable:
-    case Stop::not_stored_on_medium: return -EIO;
+    case Stop::unreadable: return -EIO;
     case Stop::conversion:
         switch (summary.conversion) {
         case pelmor::ConvertError::z80_too_long:

@@ -105,6 +105,13 @@ std::array<std::uint8_t, 512> build_catalogue_header(const AreaLayout& layout, i
     return header;
 }
 
+// The order keeps a disk that is stopped at any write from listing a file:
+// sector 0 is zeroed first (no area is reachable while the catalogues change,
+// whatever disk was there before), then the copy of the table at sector 2
+// (which a catalogue of a small geometry may cover, as before), every area's
+// header and empty entry sectors, and the table at sector 0 last. Each
+// stage is stored before the next. The bytes written are those of writing
+// the table first.
 InitResult write_new_disk(image::Medium& medium, const AreaLayout& layout) {
     InitResult result;
     auto write = [&](std::uint64_t sector, std::uint32_t count, const std::uint8_t* data) {
@@ -114,10 +121,16 @@ InitResult write_new_disk(image::Medium& medium, const AreaLayout& layout) {
         }
         return result.ok;
     };
-    const auto table = build_area_table(layout);
-    if (!write(0, 1, table.data()) || !write(2, 1, table.data())) return result;
-
+    auto stored = [&] {
+        if (!medium.flush()) {
+            result.ok = false;
+            result.unstored = true;
+        }
+        return result.ok;
+    };
     const std::vector<std::uint8_t> zeros(254 * sector_size(layout), 0);
+    const auto table = build_area_table(layout);
+    if (!write(0, 1, zeros.data()) || !stored() || !write(2, 1, table.data())) return result;
     for (int i = 0; i < area_count; ++i) {
         const NewAreaEntry entry = new_area_entry(layout, i);
         const std::uint64_t first = std::uint64_t{entry.start_cylinder} * layout.cylinder_sectors;
@@ -125,10 +138,8 @@ InitResult write_new_disk(image::Medium& medium, const AreaLayout& layout) {
         if (!write(first, 1, header.data())) return result;
         if (entry.cat_sectors > 1 && !write(first + 1, entry.cat_sectors - 1u, zeros.data())) return result;
     }
-    if (!medium.flush()) {
-        result.ok = false;
-        result.unstored = true;
-    }
+    if (!stored() || !write(0, 1, table.data())) return result;
+    stored();
     return result;
 }
 

@@ -1,5 +1,5 @@
-// Writing a new Pelmor disk from a layout: the area table in medium sectors 0
-// and 2, then an empty catalogue (header and zero entry sectors) for every area.
+// Writing a new Pelmor disk from a layout: an empty catalogue (header and zero
+// entry sectors) for every area and the area table in medium sectors 0 and 2.
 // The data regions of the areas are left as they are.
 #pragma once
 
@@ -54,9 +54,10 @@ struct InitResult {
     bool unstored = false;            // every write was taken, but the medium could not store them all
 };
 
-// Writes the table twice, then every catalogue, in area order; stops at the
-// first write that fails. Flushes at the end: a medium that cannot store what
-// it took fails the initialisation too.
+// Writes the table's copy at sector 2, every catalogue in area order, then the
+// table at sector 0 (zeroed first, so that a disk stopped halfway lists
+// nothing); stops at the first write that fails. Flushes between the stages: a
+// medium that cannot store what it took fails the initialisation too.
 InitResult write_new_disk(image::Medium& medium, const AreaLayout& layout);
 
 // Messages (text and caption)

@@ -29,8 +29,12 @@ EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::s
         std::max<int>(floor, header.first_free_unit - static_cast<int>(entry.file_units)));
     put_catalogue_header(catalogue.header(), header);
     std::fill_n(catalogue.slot(slot), entry_size, std::uint8_t{0});
+    // The entry goes first and is stored before the pointer moves back: stopped
+    // between the two, the file's units stay behind the pointer unlisted (lost
+    // until the area is initialised again), never listed and free.
     const auto slot_sector = static_cast<std::uint32_t>(p / catalogue.sector_size);
-    if (!write_catalogue_sector(disk, catalogue, slot_sector) || !write_catalogue_sector(disk, catalogue, 0)) {
+    if (!write_catalogue_sector(disk, catalogue, slot_sector) || !disk.medium.flush() ||
+        !write_catalogue_sector(disk, catalogue, 0) || !disk.medium.flush()) {
         outcome.result = EraseResult::write_failed;
         return outcome;
     }
@@ -38,31 +42,25 @@ EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::s
     return outcome;
 }
 
-int erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
-                const std::function<void(const MessageText&)>& report) {
-    int erased = 0;
-    bool wrote = false;
-    std::string last_name;
+EraseSummary erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
+                         const std::function<void(const MessageText&)>& report, const std::function<bool()>& stop) {
+    EraseSummary summary;
     for (const FileReference& file : files) {
-        const EraseOutcome outcome = erase_file(disk, catalogue, file.area, file.slot);
-        if (outcome.result == EraseResult::erased || outcome.result == EraseResult::write_failed) {
-            wrote = true;
-            last_name = outcome.name;
+        if (stop && stop()) {
+            summary.stopped = true;
+            break;
         }
+        const EraseOutcome outcome = erase_file(disk, catalogue, file.area, file.slot);
+        ++summary.files_done;
         switch (outcome.result) {
-        case EraseResult::erased: ++erased; break;
+        case EraseResult::erased: ++summary.erased; break;
         case EraseResult::not_last: report(not_last_file_message(outcome.name)); break;
         case EraseResult::catalogue_unread: report(catalogue_unread_message(file.area)); break;
         case EraseResult::write_failed: report(not_written_message(outcome.name)); break;
         case EraseResult::outside: break;
         }
     }
-    // The erased entries count only once the medium has stored them.
-    if (wrote && !disk.medium.flush()) {
-        report(not_written_message(last_name));
-        return 0;
-    }
-    return erased;
+    return summary;
 }
 
 }  // namespace retrodisk::pelmor

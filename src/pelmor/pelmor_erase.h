@@ -28,14 +28,18 @@ struct EraseOutcome {
 
 // Reads the area's catalogue and removes the file of slot when it is the last:
 // the pointer goes back by its units, the entry becomes zero, and its catalogue
-// sector and then the header are written.
+// sector and then the header are written, each stored before the next.
 EraseOutcome erase_file(const Disk& disk, Catalogue& catalogue, int area, std::size_t slot);
 
+struct EraseSummary {
+    int erased = 0;
+    std::size_t files_done = 0;  // files handled before the end or the stop
+    bool stopped = false;        // stop() said so before the next file
+};
+
 // Erases the files in the order given, each against its catalogue as it is by
-// then; reports every refusal and returns the count erased. What was written is
-// flushed at the end: when the medium cannot store it, that is reported as a
-// write error of the last file written and the count is 0.
-int erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
-                const std::function<void(const MessageText&)>& report);
+// then; reports every refusal. Asks stop() before each file (never during one).
+EraseSummary erase_files(const Disk& disk, Catalogue& catalogue, std::span<const FileReference> files,
+                         const std::function<void(const MessageText&)>& report, const std::function<bool()>& stop = {});
 
 }  // namespace retrodisk::pelmor

@@ -201,11 +201,20 @@ bool export_bytes(const Disk& disk, int area, const CatalogueEntry& entry, Expor
 ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, bool save_bin,
                           const std::filesystem::path& folder,
                           const std::function<void(const MessageText&)>& report,
-                          const std::function<bool(const std::string&)>& replace_existing) {
+                          const std::function<bool(const std::string&)>& replace_existing,
+                          const std::function<bool()>& stop) {
     ExportRun run(folder, report, replace_existing);
     Catalogue catalogue;
     std::vector<std::uint8_t> file;
+    std::size_t done = 0;
+    bool stopped = false;
     for (const ExportItem& item : items) {
+        // Between two files only: the tape so far is closed as a whole below.
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
+        ++done;
         if (!read_catalogue(disk, item.area, catalogue)) {
             report(catalogue_unread_message(item.area));
             continue;
@@ -222,7 +231,10 @@ ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, b
         }
         run.save(entry, file, kind);
     }
-    return run.finish();
+    ExportCounts counts = run.finish();
+    counts.files_done = done;
+    counts.stopped = stopped;
+    return counts;
 }
 
 }  // namespace retrodisk::pelmor

@@ -22,6 +22,8 @@ struct ExportItem {
 struct ExportCounts {
     int tape_files = 0;   // 0 or 1
     int other_files = 0;  // .z80 and .bin
+    std::size_t files_done = 0;  // items handled before the end or the stop
+    bool stopped = false;        // stop() said so before the next item
 };
 
 // The PC name of a Pelmor file: the 15 name bytes without trailing spaces (the
@@ -48,10 +50,12 @@ bool export_bytes(const Disk& disk, int area, const CatalogueEntry& entry, Expor
 // temporary name and renamed when complete. A PC file that exists already is
 // replaced only when replace_existing says so (unset: it stays). Every problem (a catalogue or file
 // that cannot be read, an output file that cannot be written, a snapshot or
-// tape file saved raw instead) is reported and the export goes on.
+// tape file saved raw instead) is reported and the export goes on. stop() is
+// asked before each item (never during one).
 ExportCounts export_files(const Disk& disk, std::span<const ExportItem> items, bool save_bin,
                           const std::filesystem::path& folder,
                           const std::function<void(const MessageText&)>& report,
-                          const std::function<bool(const std::string&)>& replace_existing = {});
+                          const std::function<bool(const std::string&)>& replace_existing = {},
+                          const std::function<bool()>& stop = {});
 
 }  // namespace retrodisk::pelmor

@@ -83,23 +83,22 @@ CatalogueEntry entry_of(const ConvertedFile& file, std::uint16_t first_unit, std
     return entry;
 }
 
-// Data, then the catalogue sector of the slot, then the header: an interrupted
-// store leaves at most unused data past first_free_unit.
+// Data, then the header's first free unit, then the entry, each stored (flushed)
+// before the next is written. Stopped anywhere, the disk at worst keeps units
+// behind the pointer that no entry lists; a listed file's units always lie
+// below the pointer, so the next import never writes over them.
 StoreResult write_entry(const Disk& disk, Catalogue& catalogue, std::size_t slot, const CatalogueEntry& entry,
                         const ConvertedFile& file) {
-    if (!write_units(disk, catalogue.area, entry.first_unit, entry.file_units, file.data)) {
+    if (!write_units(disk, catalogue.area, entry.first_unit, entry.file_units, file.data) || !disk.medium.flush()) {
         return StoreResult::write_failed;
     }
-    put_catalogue_entry(catalogue.slot(slot), entry);
-    const auto slot_sector = static_cast<std::uint32_t>(slot_offset(catalogue.sector_size, slot) / catalogue.sector_size);
-    if (!write_catalogue_sector(disk, catalogue, slot_sector)) return StoreResult::write_failed;
     CatalogueHeader header = catalogue_header(catalogue.header());
     header.first_free_unit = static_cast<std::uint16_t>(header.first_free_unit + entry.file_units);
     put_catalogue_header(catalogue.header(), header);
-    if (!write_catalogue_sector(disk, catalogue, 0)) {
-        // The entry must not stay without its units behind the pointer: take it back.
-        std::fill_n(catalogue.slot(slot), entry_size, std::uint8_t{0});
-        write_catalogue_sector(disk, catalogue, slot_sector);
+    if (!write_catalogue_sector(disk, catalogue, 0) || !disk.medium.flush()) return StoreResult::write_failed;
+    put_catalogue_entry(catalogue.slot(slot), entry);
+    const auto slot_sector = static_cast<std::uint32_t>(slot_offset(catalogue.sector_size, slot) / catalogue.sector_size);
+    if (!write_catalogue_sector(disk, catalogue, slot_sector) || !disk.medium.flush()) {
         return StoreResult::write_failed;
     }
     return StoreResult::stored;
@@ -215,14 +214,6 @@ bool report_store(const StoreOutcome& outcome, const ImportEvents& events) {
     return false;
 }
 
-// The end of an import that may have written: what the medium took must be
-// stored, or the files count as not written.
-bool stored_on_medium(const Disk& disk, const std::string& file_name, const ImportEvents& events) {
-    if (disk.medium.flush()) return true;
-    events.message(not_written_message(file_name));
-    return false;
-}
-
 }  // namespace
 
 ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, const std::string& path,
@@ -239,6 +230,7 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
     }
     const PcFileKind kind = pc_file_kind(file_name);
     if (kind == PcFileKind::skipped) {
+        events.message(not_zx_kind_message(file_name));
         summary.stop = Stop::skipped;
         return summary;
     }
@@ -273,13 +265,6 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
         ++summary.stored;
         return true;
     };
-    auto finished = [&] {
-        if (!stored_on_medium(disk, file_name, events)) {
-            summary.stored = 0;
-            summary.stop = Stop::not_stored_on_medium;
-        }
-        return summary;
-    };
 
     if (kind == PcFileKind::tzx) {
         // The whole tape is checked before its first block is stored.
@@ -296,7 +281,7 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
             return summary;
         }
         store(c);
-        return finished();
+        return summary;
     }
     HeaderlessNaming headerless{naming.headerless_stem, naming.headerless_counter, base_name};
     std::size_t position = 0;
@@ -308,12 +293,27 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
         }
         if (!store(c)) break;
     }
-    return finished();
+    return summary;
 }
 
 int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& path, ImportNaming& naming,
                    const ImportEvents& events) {
     return import_pc_file_summary(disk, catalogue, path, naming, events).stored;
+}
+
+ImportRun import_pc_files(const Disk& disk, Catalogue& catalogue, std::span<const std::string> paths,
+                          ImportNaming& naming, const ImportEvents& events, const std::function<bool()>& stop) {
+    ImportRun run;
+    for (const std::string& path : paths) {
+        // Between two files only: each file's stores are whole or not begun.
+        if (stop && stop()) {
+            run.stopped = true;
+            break;
+        }
+        run.stored += import_pc_file(disk, catalogue, path, naming, events);
+        ++run.files_done;
+    }
+    return run;
 }
 
 }  // namespace retrodisk::pelmor

@@ -1,10 +1,12 @@
 // Importing PC files into a Pelmor disk: each file is converted (screen,
 // snapshot, raw binary, or every block of a tape) and each result stored in the
-// area its name begins with, after its data the catalogue sector and the header.
+// area its name begins with: its data, then the header's first free unit, then
+// its catalogue entry.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "pelmor/pelmor_disk.h"
@@ -66,7 +68,7 @@ struct ImportEvents {
 
 // How an import of one PC file ended: the files stored, and what stopped it.
 struct ImportSummary {
-    enum class Stop { none, skipped, empty, unreadable, conversion, store, not_stored_on_medium };
+    enum class Stop { none, skipped, empty, unreadable, conversion, store };
     int stored = 0;
     Stop stop = Stop::none;
     ConvertError conversion = ConvertError::none;  // with Stop::conversion
@@ -77,10 +79,21 @@ struct ImportSummary {
 ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, const std::string& path,
                                      ImportNaming& naming, const ImportEvents& events);
 
-// Imports one PC file (path); returns the number of Pelmor files stored. What was
-// written is flushed at the end: when the medium cannot store it, that is
-// reported as a write error of the PC file and the count is 0.
+// Imports one PC file (path); returns the number of Pelmor files stored. Each is
+// flushed to the medium before it counts: one the medium cannot store is
+// reported as a write error.
 int import_pc_file(const Disk& disk, Catalogue& catalogue, const std::string& path, ImportNaming& naming,
                    const ImportEvents& events);
+
+// How an import of several PC files went.
+struct ImportRun {
+    int stored = 0;             // Pelmor files stored
+    std::size_t files_done = 0; // PC files handled before the end or the stop
+    bool stopped = false;       // stop() said so before files_done + 1
+};
+
+// Imports the PC files in order; asks stop() before each file (never during one).
+ImportRun import_pc_files(const Disk& disk, Catalogue& catalogue, std::span<const std::string> paths,
+                          ImportNaming& naming, const ImportEvents& events, const std::function<bool()>& stop = {});
 
 }  // namespace retrodisk::pelmor

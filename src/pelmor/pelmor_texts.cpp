@@ -92,6 +92,13 @@ MessageText no_catalogue_place_message() { return warning_message("No place in C
 MessageText name_exists_message(const std::string& name) { return warning_message("Name already exists!", name); }
 MessageText not_written_message(const std::string& name) { return warning_message("Write error on the medium!", name); }
 MessageText not_last_file_message(const std::string& name) { return warning_message("Not last file!", name); }
+MessageText not_zx_kind_message(const std::string& file_name) {
+    return warning_message("not a ZX file kind, skipped", file_name);
+}
+MessageText nothing_stored_message() { return warning_message("Nothing stored.", import_action); }
+MessageText stopped_message(const std::string& action, std::size_t done, std::size_t total) {
+    return warning_message("Stopped after " + std::to_string(done) + " of " + std::to_string(total) + " files.", action);
+}
 
 std::string erased_line(int count) { return std::to_string(count) + " files erased."; }
 std::string guess_candidate_line(std::uint32_t p) { return std::to_string(p) + " is Sec/tr*Heads "; }
@@ -109,11 +116,11 @@ MessageText init_refused_message(const AreaLayout& layout, const InitCheck& chec
 }
 
 MessageText replace_pc_file_question(const std::string& pc_name) {
-    return {pc_name + " exists already. Replace it?", "Save sel.", ui::Icon::question, ui::Buttons::yes_all_no};
+    return {pc_name + " exists already. Replace it?", export_action, ui::Icon::question, ui::Buttons::yes_all_no};
 }
 
 MessageText empty_file_message(const std::string& path) {
-    return warning_message("Nothing to store.\n" + path + ": the file is empty", "PC > Pel.");
+    return warning_message("Nothing to store.\n" + path + ": the file is empty", import_action);
 }
 
 MessageText init_too_large_message(std::uint64_t needed, std::uint64_t held, const std::string& path) {

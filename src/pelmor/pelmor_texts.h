@@ -33,6 +33,11 @@ std::string space_line(const AreaSpace& space);
 // "1 TAP, 2 Z80/bin file saved."
 std::string export_summary(int tape_files, int other_files);
 
+// The browser's buttons, whose names caption the messages of their actions.
+inline constexpr const char* import_action = "PC > Pel.";
+inline constexpr const char* export_action = "Save sel.";
+inline constexpr const char* erase_action = "Erase sel.";
+
 // A message box of the Pelmor operations: a warning with OK, its text and caption.
 using MessageText = ui::Message;
 MessageText warning_message(std::string text, std::string caption);
@@ -54,6 +59,13 @@ MessageText no_catalogue_place_message();                     // "No place in CA
 MessageText name_exists_message(const std::string& name);     // "Name already exists!" / the name
 MessageText not_written_message(const std::string& name);     // "Write error on the medium!" / the name
 MessageText not_last_file_message(const std::string& name);   // "Not last file!" / the name
+// A PC file whose name ends in no character the import knows: "not a ZX file kind, skipped" / the file name
+MessageText not_zx_kind_message(const std::string& file_name);
+// An import whose files gave nothing to store: "Nothing stored." / "PC > Pel."
+MessageText nothing_stored_message();
+// A run of several files stopped by the user between two of them:
+// "Stopped after 2 of 5 files." / the action ("PC > Pel.", "Save sel.", "Erase sel.")
+MessageText stopped_message(const std::string& action, std::size_t done, std::size_t total);
 
 std::string erased_line(int count);                 // "2 files erased."
 std::string guess_candidate_line(std::uint32_t p);  // "544 is Sec/tr*Heads "

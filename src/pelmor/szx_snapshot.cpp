@@ -83,12 +83,17 @@ Conversion convert_szx(std::span<const std::uint8_t> file, const ZxName& base_na
     }
     const libspectrum_machine machine = libspectrum_snap_machine(snap.get());
     const bool is_16k = machine == LIBSPECTRUM_MACHINE_16;
-    if (!is_16k && machine != LIBSPECTRUM_MACHINE_48 && machine != LIBSPECTRUM_MACHINE_48_NTSC) {
+    // A Timex TC2048 keeps the 48K machine's RAM at the same addresses.
+    if (!is_16k && machine != LIBSPECTRUM_MACHINE_48 && machine != LIBSPECTRUM_MACHINE_48_NTSC &&
+        machine != LIBSPECTRUM_MACHINE_TC2048) {
         result.error = ConvertError::not_48k_snapshot;
         result.detail = machine_name(machine);
         return result;
     }
-    return convert_z80(as_z80(snap.get(), is_16k), base_name);
+    result = convert_z80(as_z80(snap.get(), is_16k), base_name);
+    // A RAM bank missing from the file is a fault of the .szx, not of a .z80.
+    if (result.error == ConvertError::z80_format) result.error = ConvertError::szx_format;
+    return result;
 }
 
 }  // namespace retrodisk::pelmor

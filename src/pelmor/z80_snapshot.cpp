@@ -29,16 +29,20 @@ int page_offset(std::uint8_t page) {
     }
 }
 
+// The RAM image must be whole: a file that ends before 48K are produced is a
+// cut download or no snapshot at all. What follows a whole image (the end
+// marker 00 ED ED 00 of compressed files) is not looked at.
 ConvertError read_version1(std::span<const std::uint8_t> file, std::vector<std::uint8_t>& image) {
     std::span<std::uint8_t> ram(image.data(), snapshot_ram_size);
     std::span<const std::uint8_t> body = file.subspan(v1_header_size);
-    // A file that ends early leaves the rest of the image zero.
+    std::size_t produced = 0;
     if (file[12] & 0x20) {
-        expand_z80_rle(body, ram);
+        produced = expand_z80_rle(body, ram).produced;
     } else {
-        std::copy_n(body.begin(), std::min(body.size(), ram.size()), ram.begin());
+        produced = std::min(body.size(), ram.size());
+        std::copy_n(body.begin(), produced, ram.begin());
     }
-    return ConvertError::none;
+    return produced == ram.size() ? ConvertError::none : ConvertError::z80_format;
 }
 
 // Where the first page starts, by the additional header's length (low byte at
@@ -53,7 +57,11 @@ std::size_t first_page_offset(std::uint8_t additional_length) {
     }
 }
 
-ConvertError read_pages(std::span<const std::uint8_t> file, std::size_t offset, std::vector<std::uint8_t>& image) {
+// Every page the machine's RAM is made of must be there: a 48K snapshot holds
+// pages 8, 4 and 5, a 16K one page 8.
+ConvertError read_pages(std::span<const std::uint8_t> file, std::size_t offset, bool ram_16k,
+                        std::vector<std::uint8_t>& image) {
+    bool found[3] = {false, false, false};  // by RAM image offset / 16K
     while (offset < file.size()) {
         if (file.size() - offset < 3) return ConvertError::z80_format;
         const std::size_t length = le16(&file[offset]);
@@ -70,10 +78,12 @@ ConvertError read_pages(std::span<const std::uint8_t> file, std::size_t offset, 
                 const RleResult r = expand_z80_rle(file.subspan(offset, length), page);
                 if (r.consumed != length || r.produced != page_size) return ConvertError::z80_format;
             }
+            found[at / page_size] = true;
         }
         offset += stored;
     }
-    return ConvertError::none;
+    const bool whole = found[0] && (ram_16k || (found[1] && found[2]));
+    return whole ? ConvertError::none : ConvertError::z80_format;
 }
 
 }  // namespace
@@ -110,6 +120,7 @@ Conversion convert_z80(std::span<const std::uint8_t> file, const ZxName& base_na
     ConvertedFile& out = result.file;
     std::uint16_t pc = le16(&file[6]);
     std::size_t first_page = 0;
+    bool ram_16k = false;
     if (pc == 0) {
         // Version 2 or 3: the machine comes first, so that a 128K snapshot is
         // refused by its name whatever its size.
@@ -132,6 +143,7 @@ Conversion convert_z80(std::span<const std::uint8_t> file, const ZxName& base_na
             result.detail = machine.name;
             return result;
         }
+        ram_16k = machine.ram_16k;
     }
     if (file.size() > max_z80_size) {
         result.error = ConvertError::z80_too_long;
@@ -141,7 +153,7 @@ Conversion convert_z80(std::span<const std::uint8_t> file, const ZxName& base_na
         result.error = read_version1(file, out.data);
     } else {
         pc = le16(&file[32]);
-        result.error = read_pages(file, first_page, out.data);
+        result.error = read_pages(file, first_page, ram_16k, out.data);
     }
     if (!result.ok()) return result;
 

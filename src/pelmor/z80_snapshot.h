@@ -1,7 +1,8 @@
 // A .z80 snapshot of version 1 (30-byte header, 48K RAM, maybe compressed) or
 // version 2/3 (longer header, then 16K pages, each compressed or stored as it
 // is). Only snapshots of 48K hardware are taken, and of them the three pages
-// of RAM: page 8 at 16384, 4 at 32768, 5 at 49152.
+// of RAM: page 8 at 16384, 4 at 32768, 5 at 49152. A file whose RAM is not
+// all there (a cut download, a page missing) is refused.
 #pragma once
 
 #include "pelmor/zx_conversion.h"

@@ -4,7 +4,7 @@ namespace retrodisk::pelmor {
 
 namespace {
 
-enum class Family { spectrum48, spectrum128, plus3, other };
+enum class Family { spectrum48, timex48, spectrum128, plus3, other };
 
 struct Mode {
     Family family;
@@ -38,7 +38,7 @@ Mode version3_mode(std::uint8_t mode) {
     case 11: return {Family::other, "Didaktik Kompakt"};
     case 12: return {Family::other, "ZX Spectrum +2"};
     case 13: return {Family::other, "ZX Spectrum +2A"};
-    case 14: return {Family::other, "Timex TC2048"};
+    case 14: return {Family::timex48, "Timex TC2048"};
     case 15: return {Family::other, "Timex TC2068"};
     case 128: return {Family::other, "Timex TS2068"};
     default: return {Family::other, nullptr};
@@ -49,16 +49,17 @@ Mode version3_mode(std::uint8_t mode) {
 
 SnapshotMachine z80_machine(std::uint8_t additional_header_length, std::uint8_t mode, bool modified) {
     const Mode m = additional_header_length == 23 ? version2_mode(mode) : version3_mode(mode);
-    if (!m.name) return {false, "unknown machine, hardware mode " + std::to_string(mode)};
+    if (!m.name) return {false, false, "unknown machine, hardware mode " + std::to_string(mode)};
     if (modified) {
         switch (m.family) {
-        case Family::spectrum48: return {true, "ZX Spectrum 16K"};
-        case Family::spectrum128: return {false, "ZX Spectrum +2"};
-        case Family::plus3: return {false, "ZX Spectrum +2A"};
+        case Family::spectrum48: return {true, true, "ZX Spectrum 16K"};
+        case Family::spectrum128: return {false, false, "ZX Spectrum +2"};
+        case Family::plus3: return {false, false, "ZX Spectrum +2A"};
+        case Family::timex48:
         case Family::other: break;
         }
     }
-    return {m.family == Family::spectrum48, m.name};
+    return {m.family == Family::spectrum48 || m.family == Family::timex48, false, m.name};
 }
 
 std::string not_48k_text(const std::string& machine) {

@@ -14,7 +14,8 @@ mkdir -p "$mnt" "$mnt2"
 trap '"$CLI" unmount "$mnt" 2>/dev/null; "$CLI" unmount "$mnt2" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The PC files: a 48K .sna, a screen, a raw file, a tape with a program and a
-# code block of the same name and a headerless block, a bad screen, a .doc.
+# code block of the same name and a headerless block, a bad screen, a cut
+# .z80, a .doc.
 cat > "$work/make.py" <<'PY'
 import struct, sys
 out = sys.argv[1]
@@ -23,6 +24,10 @@ h[0] = 0x3F
 struct.pack_into('<H', h, 23, 0x6000)
 ram = bytearray((a * 7 + a // 256) & 0xFF for a in range(49152))
 open(out + '/snap.sna', 'wb').write(h + ram)
+# Half a download of a version 1 .z80 (PC 0x8000, SP 0x6000)
+z = bytearray(30)
+z[7], z[9] = 0x80, 0x60
+open(out + '/cut.z80', 'wb').write(z + ram[:20000])
 for i in range(1, 7):
     open(out + '/x%d.bin' % i, 'wb').write(bytes([i]) * 49152)
 PY
@@ -81,6 +86,7 @@ for form in raw hdf256-big; do
 
   # Errors, as a shell sees them.
   expect_eq "$form bad screen" "Invalid argument" "$(outcome cp "$work/bad.scr" "$mnt/")"
+  expect_eq "$form cut snapshot" "Invalid argument" "$(outcome cp "$work/cut.z80" "$mnt/")"
   expect_eq "$form unknown kind" "Invalid argument" "$(outcome cp "$work/notes.doc" "$mnt/D/")"
   expect_eq "$form name taken" "File exists" "$(outcome cp "$work/code.bin" "$mnt/")"
   expect_eq "$form existing file" "File exists" "$(outcome cp "$work/copy.tap" "$mnt/C/code.tap")"

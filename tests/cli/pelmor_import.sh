@@ -52,7 +52,7 @@ for form in raw raw-big hdf256 hdf256-big drive8; do
   run() { RETRODISK_DRIVES="$drives" "$CLI" pelmor "$1" "$medium" "${@:2}" --format $format; }
   run init --chs 32,8,60 $big --yes >/dev/null || { expect_eq "$form init" 0 1; continue; }
 
-  out=$(cd "$work" && run import snap.sna shot.z80 screen.scr code.bin game.tap notes.doc --chs 32,8,60 2>"$work/err")
+  out=$(cd "$work" && run import snap.sna shot.z80 screen.scr code.bin game.tap --chs 32,8,60 2>"$work/err")
   expect_eq "$form import exit" 0 $?
   expect_eq "$form stored names" "snap           |shot           |screen         |code           |loader         |re1game        |hl1game        " \
     "$(printf '%s\n' "$out" | paste -sd'|')"
@@ -78,10 +78,10 @@ screen           C 16384,6912" "$(run ls S --chs 32,8,60 | head -3)"
   expect_eq "$form raw bytes" "$(sha1sum < "$work/code.bin")" "$(sha1sum < "$exp/code.bin")"
   expect_eq "$form tape bytes" 500 "$(stat -c %s "$exp/re1game.bin")"
 
-  # Refusals: a bad screen, a name that exists
-  run import "$work/bad.scr" "$work/snap.sna" --chs 32,8,60 >/dev/null 2>"$work/err"
+  # Refusals: a bad screen, a name that exists, a name of no ZX kind
+  run import "$work/bad.scr" "$work/snap.sna" "$work/notes.doc" --chs 32,8,60 >/dev/null 2>"$work/err"
   expect_eq "$form refusal exit" 1 $?
-  expect_eq "$form refusals" "File format error: Incorrect SCR file!|snap           : Name already exists!" \
+  expect_eq "$form refusals" "File format error: Incorrect SCR file!|snap           : Name already exists!|notes.doc: not a ZX file kind, skipped" \
     "$(paste -sd'|' < "$work/err")"
 
   # Erase: only the last file of an area

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # pelmor import of the files ZX Spectrum tools make: every .z80 flavour and the
 # .szx snapconv writes of a 48K snapshot come back out with the same registers
-# and memory; 128K snapshots are refused by name and not stored; a .tzx from
-# tapeconv or pasmo stores exactly what its .tap does; a screen with a +3DOS
-# header is a screen.
+# and memory, a Timex TC2048 one too; 128K snapshots are refused by name and not
+# stored; cut and mistaken files are refused by name and leave the disk as it
+# was; a .tzx from tapeconv or pasmo stores exactly what its .tap does; a
+# screen with a +3DOS header is a screen.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
 py=$(command -v python3) || { echo "python3 missing"; exit 77; }
@@ -79,6 +80,53 @@ Error: Not a 48K snapshot (Pentagon 128K)!
 Error: Not a 48K snapshot (Pentagon 128K)!
 Error: Not a 48K snapshot (Pentagon 128K)!" "$(cat "$work/err")"
 expect_eq "128K disk unchanged" "$before" "$(sha1sum < "$disk")"
+
+# A Timex TC2048 snapshot holds the 48K machine's RAM: snapconv writes one from
+# a .szx of that machine (machine id 8), and both are stored as 48K snapshots.
+mkdir -p "$work/tc"
+"$py" -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read()); d[6] = 8; open(sys.argv[2], "wb").write(d)' \
+  "$work/in/fszx.szx" "$work/tc/tszx.szx"
+snapconv "$work/tc/tszx.szx" "$work/tc/tc2048.z80" 2>/dev/null
+expect_eq "TC2048 snapshot made" "machine: Timex TC2048" "$(snapdump "$work/tc/tc2048.z80" | grep '^machine:')"
+new_disk "$disk"
+out=$(cd "$work/tc" && pel import "$disk" tc2048.z80 tszx.szx 2>"$work/err")
+expect_eq "TC2048 import exit" 0 $?
+expect_eq "TC2048 stored" "tc2048|tszx" "$(printf '%s\n' "$out" | sed 's/ *$//' | paste -sd'|')"
+expect_eq "TC2048 import quiet" "" "$(cat "$work/err")"
+pel export "$disk" T:tc2048 T:tszx --to "$work/out" >/dev/null
+for name in tc2048 tszx; do
+  expect_eq "$name registers" "$(registers "$work/in/bstd.z80")" "$(registers "$work/out/$name.z80")"
+  expect_eq "$name memory" same "$(same_ram "$work/out/$name.z80" "$work/base.sna" 26)"
+done
+
+# Cut and mistaken files: half a download of a .z80 and a .sna, a .z80 whose
+# last page is missing, 41 bytes of text under a snapshot's name, and names of
+# no ZX kind. Each is refused by name; nothing is stored, the disk is as it was.
+mkdir -p "$work/bad"
+head -c $(( $(stat -c %s "$work/in/bstd.z80") / 2 )) "$work/in/bstd.z80" > "$work/bad/half.z80"
+head -c 24589 "$work/in/a48.sna" > "$work/bad/half.sna"
+"$py" -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write(d[:len(d) - (3 + 16384)])' \
+  "$work/in/dplain.z80" "$work/bad/twopages.z80"
+printf 'Jet Set Willy - see the manual for keys.\n' > "$work/bad/jetset.z80"
+expect_eq "text file of 41 bytes" 41 "$(stat -c %s "$work/bad/jetset.z80")"
+for f in jetset.z8 hello.tap.bak screen.png; do cp "$work/in/a48.sna" "$work/bad/$f"; done
+new_disk "$disk"
+before=$(sha256sum < "$disk")
+(cd "$work/bad" && pel import "$disk" half.z80 half.sna twopages.z80 jetset.z80) >"$work/names" 2>"$work/err"
+expect_eq "damaged snapshots exit" 1 $?
+expect_eq "damaged snapshots nothing stored" "" "$(cat "$work/names")"
+expect_eq "damaged snapshots refusals" "File format error: Incorrect Z80 file!
+File format error: Incorrect SNA file!
+File format error: Incorrect Z80 file!
+File format error: Incorrect Z80 file!" "$(cat "$work/err")"
+expect_eq "damaged snapshots disk unchanged" "$before" "$(sha256sum < "$disk")"
+(cd "$work/bad" && pel import "$disk" jetset.z8 hello.tap.bak screen.png) >"$work/names" 2>"$work/err"
+expect_eq "no ZX kind exit" 1 $?
+expect_eq "no ZX kind nothing stored" "" "$(cat "$work/names")"
+expect_eq "no ZX kind reported" "jetset.z8: not a ZX file kind, skipped
+hello.tap.bak: not a ZX file kind, skipped
+screen.png: not a ZX file kind, skipped" "$(cat "$work/err")"
+expect_eq "no ZX kind disk unchanged" "$before" "$(sha256sum < "$disk")"
 
 # Tapes: a .tzx stores exactly what the .tap it was made from stores
 printf '10 REM loader\n20 PRINT "HELLO"\n30 LOAD "" CODE\n' > "$work/prog.bas"

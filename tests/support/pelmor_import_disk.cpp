@@ -39,6 +39,15 @@ bool ImportDisk::open() {
     return true;
 }
 
+FaultyStorage& ImportDisk::arm(const Faults& faults) {
+    std::vector<std::uint8_t> bytes = read_file(dir.file("disk.img"));
+    if (auto* faulty = dynamic_cast<FaultyStorage*>(&medium->storage())) bytes = faulty->bytes();
+    auto m = make_faulty_medium(bytes, faults, medium->layout());
+    FaultyStorage& storage = *m.storage;
+    medium = std::move(m.medium);
+    return storage;
+}
+
 int ImportDisk::import(const std::string& file_name, const std::vector<std::uint8_t>& bytes) {
     const std::string path = dir.file(file_name);
     write_file(path, bytes);

@@ -10,6 +10,7 @@
 #include "image/program_state.h"
 #include "pelmor/pelmor_disk.h"
 #include "pelmor/pelmor_import.h"
+#include "support/faulty_storage.h"
 #include "support/pelmor_fixture.h"
 #include "support/temp_dir.h"
 
@@ -43,6 +44,10 @@ public:
     // Writes the fixture in its form and opens it; false when it cannot be opened.
     bool open();
     pelmor::Disk disk() { return {*medium, state, table}; }
+
+    // Swaps the medium for one with the given faults over the same bytes (the
+    // file's, or the faulty medium's before it).
+    FaultyStorage& arm(const Faults& faults);
 
     // Writes a PC file into the scratch folder and imports it.
     int import(const std::string& file_name, const std::vector<std::uint8_t>& bytes);

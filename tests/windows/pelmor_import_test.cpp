@@ -102,10 +102,12 @@ TEST_F(PelmorImportTest, ImportsEveryChosenFileAndListsTheStoredNames) {
     EXPECT_EQ("ZX Files (*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx) *.bin", fd.filters[0].description);
     EXPECT_EQ("*.scr;*.sna;*.tap;*.tzx;*.z80;*.szx;*.bin", fd.filters[0].pattern);
     EXPECT_EQ("*.*", fd.filters[1].pattern);
-    ASSERT_EQ(2u, ui_.prompts.messages.size());
-    EXPECT_EQ((ui::Message{"File load error!", "Problem", ui::Icon::warning, ui::Buttons::ok}), ui_.prompts.messages[0]);
+    ASSERT_EQ(3u, ui_.prompts.messages.size());
+    EXPECT_EQ((ui::Message{"not a ZX file kind, skipped", "notes.doc", ui::Icon::warning, ui::Buttons::ok}),
+              ui_.prompts.messages[0]);
+    EXPECT_EQ((ui::Message{"File load error!", "Problem", ui::Icon::warning, ui::Buttons::ok}), ui_.prompts.messages[1]);
     EXPECT_EQ((ui::Message{"Incorrect SCR file!", "File format error", ui::Icon::warning, ui::Buttons::ok}),
-              ui_.prompts.messages[1]);
+              ui_.prompts.messages[2]);
     // The stems and counters outlive the dialog
     EXPECT_EQ("xy", keep_.headerless_stem);
     EXPECT_EQ("", keep_.rename_stem);

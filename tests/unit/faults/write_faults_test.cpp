@@ -131,16 +131,6 @@ TEST(WriteFaults, AddFilesAndNewFolder) {
 // sector 8, entries at 9, files from sector 10.
 constexpr std::uint64_t cat_header = 8 * 512, cat_entries = 9 * 512, area_data = 10 * 512;
 
-// Swaps the disk's medium for one with the given faults over the same bytes.
-FaultyStorage& arm(ImportDisk& d, const Faults& faults) {
-    std::vector<std::uint8_t> bytes = read_file(d.dir.file("disk.img"));
-    if (auto* faulty = dynamic_cast<FaultyStorage*>(&d.medium->storage())) bytes = faulty->bytes();
-    auto m = make_faulty_medium(bytes, faults, d.medium->layout());
-    FaultyStorage& storage = *m.storage;
-    d.medium = std::move(m.medium);
-    return storage;
-}
-
 struct PelmorCase {
     FaultKind kind;
     std::uint64_t at;
@@ -162,7 +152,7 @@ TEST(WriteFaults, PelmorImport) {
         ImportDisk d;
         ASSERT_TRUE(d.open());
         const std::vector<std::uint8_t> before = read_file(d.dir.file("disk.img"));
-        FaultyStorage& storage = arm(d, fault_at(c.kind, c.at));
+        FaultyStorage& storage = d.arm(fault_at(c.kind, c.at));
         EXPECT_EQ(0, d.import("a.bin", pattern(1500, 4)));
         EXPECT_FALSE(d.messages.empty());
         const auto& after = storage.bytes();
@@ -170,14 +160,15 @@ TEST(WriteFaults, PelmorImport) {
         if (on_read) {
             EXPECT_TRUE(storage.writes.empty());
         }
-        // The header moves its pointer only after data and entry are stored.
-        if (c.at != cat_header || on_read) {
-            EXPECT_TRUE(std::equal(after.begin() + cat_header, after.begin() + cat_header + 512,
-                                   before.begin() + cat_header));
-        }
-        if (c.at == area_data) {
+        // The header moves its pointer only after the data is stored, the entry
+        // is written only after the header.
+        if (c.at != cat_entries || on_read) {
             EXPECT_TRUE(std::equal(after.begin() + cat_entries, after.begin() + cat_entries + 512,
                                    before.begin() + cat_entries));
+        }
+        if (c.at == area_data) {
+            EXPECT_TRUE(std::equal(after.begin() + cat_header, after.begin() + cat_header + 512,
+                                   before.begin() + cat_header));
         }
     }
 }
@@ -195,9 +186,9 @@ TEST(WriteFaults, PelmorErase) {
         ImportDisk d;
         ASSERT_TRUE(d.open());
         ASSERT_EQ(1, d.import("a.bin", pattern(1500, 4)));
-        arm(d, {});
+        d.arm({});
         const std::vector<std::uint8_t> before = dynamic_cast<FaultyStorage&>(d.medium->storage()).bytes();
-        FaultyStorage& storage = arm(d, fault_at(c.kind, c.at));
+        FaultyStorage& storage = d.arm(fault_at(c.kind, c.at));
         pelmor::EraseOutcome outcome = pelmor::erase_file(d.disk(), d.catalogue, 0, 0);
         const bool on_read = c.kind == FaultKind::read_fails || c.kind == FaultKind::read_short;
         EXPECT_EQ(on_read ? pelmor::EraseResult::catalogue_unread : pelmor::EraseResult::write_failed, outcome.result);
@@ -213,14 +204,15 @@ TEST(WriteFaults, PelmorErase) {
 }
 
 // A medium that takes every write but cannot store it (a card's late write error):
-// the import and the erase end with a write error, and count nothing as done.
+// the import and the erase stop at the first store, end with a write error
+// naming the Pelmor file, and count nothing as done.
 TEST(WriteFaults, PelmorImportAndEraseReportAFailedFlush) {
-    const pelmor::MessageText write_error{"Write error on the medium!", "a.bin", ui::Icon::warning, ui::Buttons::ok};
+    const pelmor::MessageText write_error{"Write error on the medium!", padded("a"), ui::Icon::warning, ui::Buttons::ok};
     {
         SCOPED_TRACE("import");
         ImportDisk d;
         ASSERT_TRUE(d.open());
-        FaultyStorage& storage = arm(d, fault_at(FaultKind::flush_fails, 0));
+        FaultyStorage& storage = d.arm(fault_at(FaultKind::flush_fails, 0));
         EXPECT_EQ(0, d.import("a.bin", pattern(1500, 4)));
         EXPECT_EQ(1, storage.flushes);
         ASSERT_EQ(1u, d.messages.size());
@@ -231,11 +223,12 @@ TEST(WriteFaults, PelmorImportAndEraseReportAFailedFlush) {
         ImportDisk d;
         ASSERT_TRUE(d.open());
         ASSERT_EQ(1, d.import("a.bin", pattern(1500, 4)));
-        FaultyStorage& storage = arm(d, fault_at(FaultKind::flush_fails, 0));
+        FaultyStorage& storage = d.arm(fault_at(FaultKind::flush_fails, 0));
         std::vector<pelmor::MessageText> messages;
         const pelmor::FileReference files[] = {{0, 0}};
         EXPECT_EQ(0, pelmor::erase_files(d.disk(), d.catalogue, files,
-                                         [&](const pelmor::MessageText& m) { messages.push_back(m); }));
+                                         [&](const pelmor::MessageText& m) { messages.push_back(m); })
+                         .erased);
         EXPECT_EQ(1, storage.flushes);
         ASSERT_EQ(1u, messages.size());
         EXPECT_EQ("Write error on the medium!", messages[0].text);
@@ -419,7 +412,7 @@ TEST(WriteFaults, PelmorExportToAFullDiskOrFromAnUnreadableFile) {
         ImportDisk d;
         ASSERT_TRUE(d.open());
         ASSERT_EQ(1, d.import("a.bin", pattern(3000, 5)));
-        arm(d, full ? Faults{} : fault_at(FaultKind::read_fails, area_data + 1000));
+        d.arm(full ? Faults{} : fault_at(FaultKind::read_fails, area_data + 1000));
         TempDir out;
         std::vector<pelmor::MessageText> messages;
         const pelmor::ExportItem items[] = {{0, 0}};

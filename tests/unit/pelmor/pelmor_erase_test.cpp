@@ -15,7 +15,7 @@ constexpr int area_B = 1;
 struct EraseRun {
     explicit EraseRun(ImportDisk& disk) : d(disk) {}
     int erase(std::vector<FileReference> files) {
-        return erase_files(d.disk(), d.catalogue, files, [this](const MessageText& m) { messages.push_back(m); });
+        return erase_files(d.disk(), d.catalogue, files, [this](const MessageText& m) { messages.push_back(m); }).erased;
     }
     ImportDisk& d;
     std::vector<MessageText> messages;

@@ -139,9 +139,11 @@ TEST(ImportPcFile, NamesChooseTheAreaAndCompareWithCase) {
     EXPECT_EQ("Name already exists!", d.messages[0].text);
     EXPECT_EQ(padded("jetset"), d.messages[0].caption);
     EXPECT_EQ(2u, d.used_slots(area_J));
-    // A file whose kind is unknown is skipped without a word
+    // A file whose kind is unknown is skipped, and said so by its name
     EXPECT_EQ(0, d.import("notes.doc", bin));
-    EXPECT_EQ(1u, d.messages.size());
+    ASSERT_EQ(2u, d.messages.size());
+    EXPECT_EQ("not a ZX file kind, skipped", d.messages[1].text);
+    EXPECT_EQ("notes.doc", d.messages[1].caption);
 }
 
 TEST(ImportPcFile, TapeDuplicatesAreRenamedOnce) {
@@ -327,17 +329,20 @@ struct RecordedDisk {
     RecordingStorage* storage;
 };
 
-TEST(ImportPcFile, DataThenCatalogueSectorThenHeader) {
+TEST(ImportPcFile, DataThenHeaderThenCatalogueSector) {
     ImportDisk d;
     ASSERT_TRUE(d.open());
     RecordedDisk recorded(d);
     const std::uint64_t area_start = (1 + test::area_cylinders * area_S) * 8;
     const std::uint16_t first = d.first_free_unit(area_S);
     EXPECT_EQ(1, d.import("s.bin", pattern(1500, 1)));
-    EXPECT_EQ((std::vector<std::uint64_t>{area_start + first, area_start + 1, area_start}), recorded.storage->writes);
+    EXPECT_EQ((std::vector<std::uint64_t>{area_start + first, area_start, area_start + 1}), recorded.storage->writes);
 }
 
-TEST(ImportPcFile, FailedWritesLeaveTheCatalogueAsItWas) {
+// A failed write of the data or the header leaves the area as it was; one of
+// the entry leaves the units behind the pointer unlisted. Either way nothing is
+// listed, and the next file goes past whatever the pointer covers.
+TEST(ImportPcFile, FailedWritesListNothing) {
     for (int fail : {1, 2, 3}) {
         SCOPED_TRACE(fail);
         ImportDisk d;
@@ -350,11 +355,11 @@ TEST(ImportPcFile, FailedWritesLeaveTheCatalogueAsItWas) {
         EXPECT_EQ("Write error on the medium!", d.messages[0].text);
         EXPECT_TRUE(d.stored.empty());
         EXPECT_EQ(0u, d.used_slots(area_S));
-        EXPECT_EQ(first, d.first_free_unit(area_S));
-        // The next file goes where this one would have gone
+        const std::uint16_t after = fail == 3 ? first + 3 : first;
+        EXPECT_EQ(after, d.first_free_unit(area_S));
         recorded.storage->fail_write = 0;
         EXPECT_EQ(1, d.import("s.bin", pattern(1500, 2)));
-        EXPECT_EQ(first, d.entry(area_S, 0).first_unit);
+        EXPECT_EQ(after, d.entry(area_S, 0).first_unit);
     }
 }
 

@@ -152,19 +152,31 @@ TEST(ConvertZ80, Version1HeaderFieldsMapIntoTheBlock) {
     EXPECT_EQ(0x11, c.file.data[49151]);
 }
 
-TEST(ConvertZ80, ShortVersion1LeavesTheRestOfTheImageZero) {
+TEST(ConvertZ80, Version1WithoutAWholeRamImageIsRefused) {
     for (bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
         Bytes z80 = v1_header(0x8000, 0x9000, compressed);
         z80.insert(z80.end(), {0x12, 0xED, 0xED, 0x03, 0x34});
-        Conversion c = convert_z80(z80, base);
-        ASSERT_TRUE(c.ok());
+        EXPECT_EQ(ConvertError::z80_format, convert_z80(z80, base).error);
+        // One byte short of 48K, and exactly 48K
+        Bytes whole = v1_header(0x8000, 0x9000, compressed);
         if (compressed) {
-            EXPECT_EQ((Bytes{0x12, 0x34, 0x34, 0x34, 0x00}), Bytes(c.file.data.begin(), c.file.data.begin() + 5));
+            // 192 runs of 255 bytes and one of 191: 49151 bytes
+            for (int run = 0; run < 192; ++run) whole.insert(whole.end(), {0xED, 0xED, 0xFF, 0x11});
+            whole.insert(whole.end(), {0xED, 0xED, 0xBF, 0x11});
+            EXPECT_EQ(ConvertError::z80_format, convert_z80(whole, base).error);
+            whole[whole.size() - 2] = 0xC0;
         } else {
-            EXPECT_EQ((Bytes{0x12, 0xED, 0xED, 0x03, 0x34, 0x00}), Bytes(c.file.data.begin(), c.file.data.begin() + 6));
+            whole.resize(30 + 49151, 0x11);
+            EXPECT_EQ(ConvertError::z80_format, convert_z80(whole, base).error);
+            whole.push_back(0x11);
         }
-        EXPECT_EQ(0, c.file.data[30000]);
+        EXPECT_TRUE(convert_z80(whole, base).ok());
     }
+    // 41 bytes of text with the name of a snapshot
+    const std::string text = "Jet Set Willy - see the manual for keys.\n";
+    ASSERT_EQ(41u, text.size());
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(Bytes(text.begin(), text.end()), base).error);
 }
 
 TEST(ConvertZ80, StackLimitsAndBadFiles) {
@@ -216,33 +228,46 @@ TEST(ConvertZ80, PagesOfVersion2And3) {
     const Bytes fill_a = page_of(0xAA);
     const Bytes fill_b = page_of(0xBB);
 
-    Conversion c = convert_z80(paged(54, {{5, fill_a}, {0, fill_b}, {8, fill_b}}), base);
+    const Bytes fill_c = page_of(0xCC);
+
+    Conversion c = convert_z80(paged(54, {{5, fill_a}, {0, fill_b}, {8, fill_b}, {4, fill_c}}), base);
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(0xBB, c.file.data[0]);       // page 8 at 16384
     EXPECT_EQ(0xBB, c.file.data[16383]);
-    EXPECT_EQ(0x00, c.file.data[16384]);   // page 4 missing: zero
+    EXPECT_EQ(0xCC, c.file.data[16384]);   // page 4 at 32768
     EXPECT_EQ(0xAA, c.file.data[32768]);   // page 5 at 49152
     EXPECT_EQ(0x4321, le16(&c.file.data[c.file.snapshot_sp + 22 - 16384]));  // PC from byte 32
 
-    EXPECT_TRUE(convert_z80(paged(23, {{4, fill_a}}), base).ok());
-    EXPECT_TRUE(convert_z80(paged(55, {{4, fill_a}}), base).ok());
-    EXPECT_EQ(ConvertError::z80_unknown_header, convert_z80(paged(56, {{4, fill_a}}), base).error);
+    // Pages 8 and 5, then the page under test
+    auto with = [&](std::uint8_t extra, int page, const Bytes& data) {
+        return paged(extra, {{8, fill_a}, {5, fill_a}, {page, data}});
+    };
+    EXPECT_TRUE(convert_z80(with(23, 4, fill_a), base).ok());
+    EXPECT_TRUE(convert_z80(with(55, 4, fill_a), base).ok());
+    EXPECT_EQ(ConvertError::z80_unknown_header, convert_z80(with(56, 4, fill_a), base).error);
 
     // A page whose data decodes to 16384 bytes before its length is used up
     Bytes long_page = fill_a;
     long_page.push_back(0);
-    EXPECT_EQ(ConvertError::z80_format, convert_z80(paged(54, {{4, long_page}}), base).error);
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(with(54, 4, long_page), base).error);
     // A page cut off by the end of the file, with or without its length cut too
-    Bytes cut = paged(54, {{4, fill_a}});
+    Bytes cut = with(54, 4, fill_a);
     cut.resize(cut.size() - 1);
     EXPECT_EQ(ConvertError::z80_format, convert_z80(cut, base).error);
-    EXPECT_EQ(ConvertError::z80_format, convert_z80(paged(54, {{4, Bytes{1, 2, 3}}}), base).error);
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(with(54, 4, Bytes{1, 2, 3}), base).error);
     // A block header cut off
-    Bytes cut_header = paged(54, {{4, fill_a}});
+    Bytes cut_header = with(54, 4, fill_a);
     cut_header.push_back(0x10);
     EXPECT_EQ(ConvertError::z80_format, convert_z80(cut_header, base).error);
+    // A page of the 48K RAM missing: the file ends at a page's end
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(paged(54, {{8, fill_a}, {5, fill_a}}), base).error);
+    EXPECT_EQ(ConvertError::z80_format, convert_z80(paged(54, {{8, fill_a}, {0, fill_a}, {5, fill_a}}), base).error);
+    // A 16K snapshot holds page 8 only
+    Bytes only_8 = paged(54, {{8, fill_a}});
+    only_8[37] = 0x80;
+    EXPECT_TRUE(convert_z80(only_8, base).ok());
     // Pages the 48K image does not hold are skipped whole, whatever they hold
-    EXPECT_TRUE(convert_z80(paged(54, {{0, Bytes{1, 2, 3}}, {4, fill_a}}), base).ok());
+    EXPECT_TRUE(convert_z80(paged(54, {{0, Bytes{1, 2, 3}}, {8, fill_a}, {4, fill_a}, {5, fill_a}}), base).ok());
 }
 
 TEST(ConvertZ80, Snapshots128KFromSnapconvAreRefusedByName) {
@@ -286,7 +311,8 @@ TEST(ConvertZ80, HardwareModeIsReadByHeaderVersion) {
         {54, 9, false, "Pentagon 128K"},     {54, 10, false, "Scorpion ZS 256"},
         {54, 12, false, "ZX Spectrum +2"},   {54, 13, false, "ZX Spectrum +2A"},
         {23, 2, false, "ZX Spectrum 48K with SamRam"},
-        {54, 14, false, "Timex TC2048"},     {54, 128, false, "Timex TS2068"},
+        {54, 14, false, nullptr},            {55, 14, true, nullptr},  // Timex TC2048: 48K of RAM
+        {54, 15, false, "Timex TC2068"},     {54, 128, false, "Timex TS2068"},
         {23, 7, false, "unknown machine, hardware mode 7"},
     };
     const Bytes page(16384, 0x3C);
@@ -350,7 +376,7 @@ TEST(ConvertZ80, UncompressedPages) {
         z80.resize(32 + 54);
         z80[30] = 54;
         put_le16(&z80[32], 0x8000);
-        for (int number : {4, 8}) {
+        for (int number : {4, 8, 5}) {
             z80.insert(z80.end(), {0xFF, 0xFF, static_cast<std::uint8_t>(number)});
             z80.insert(z80.end(), raw.begin(), raw.end());
         }
