@@ -18,7 +18,7 @@ class QuietReport final : public gemdos::ExtractReport {
 public:
     void entry_started(const std::string&) override {}
     void open_failed(const std::string&) override {}
-    void entry_failed() override {}
+    void entry_failed(const std::string&) override {}
     void folder_refused(const std::string&, gemdos::FolderRefusal) override {}
     void folder_shown(const std::string&, bool) override {}
     void folder_row(const std::string& row) override { fuzz::check(row.size() < 64); }

@@ -27,8 +27,8 @@ public:
     void open_failed(const std::string& name) override {
         ui_.prompts.message_box(gemdos::extract_open_failed_message(name));
     }
-    void entry_failed() override {
-        ui_.window.set_text(ids::info_line2, gemdos::entry_failed_line);
+    void entry_failed(const std::string& reason) override {
+        ui_.window.set_text(ids::info_line2, gemdos::entry_failed_text(reason));
         if (pause_) pause_();
     }
     void folder_refused(const std::string& name, gemdos::FolderRefusal why) override {

@@ -70,6 +70,9 @@ gemdos::SeekOutcome seek_lost_partitions(ui::Ui& ui, GemdosBrowserSession& sessi
 }
 
 ActionResult write_table_from_scan(ui::Ui& ui, GemdosBrowserSession& session) {
+    // Sector 0 is written: asked first, as the command line asks.
+    if (ui.prompts.message_box(gemdos::sector0_write_question("Write PT")) != ui::Answer::ok)
+        return ActionResult::cancelled;
     auto path = ui.prompts.choose_file(image_file_dialog(ui::FileDialog::Kind::save));
     if (!path) return ActionResult::cancelled;
     if (!obtain_write_access(ui, session)) return ActionResult::failed;

@@ -1,7 +1,8 @@
 // The command line's side of the UI port: message boxes on standard error,
-// questions answered by --yes or on a terminal, a progress bar, Ctrl-C as abort.
+// questions answered by --yes or on a terminal, a progress bar, stop signals as abort.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,15 @@
 #include "ui/prompts.h"
 
 namespace retrodisk::cli {
+
+// Ctrl-C, SIGTERM and SIGHUP no longer end the process: they ask the running
+// command to stop at its next safe point (ConsoleActivity::abort_requested), and
+// a question waiting for its answer returns as Cancel. Installed once, at start.
+void install_stop_signals();
+// The default actions back, for a loop that installs its own handlers (the mount's).
+void release_stop_signals();
+// The stop signal that came (SIGINT, SIGTERM, SIGHUP), or 0.
+int stop_signal_received();
 
 class ConsolePrompts final : public ui::Prompts {
 public:

@@ -95,9 +95,9 @@ public:
     void open_failed(const std::string& name) override {
         context_.prompts.message_box(gemdos::extract_open_failed_message(name));
     }
-    void entry_failed() override {
+    void entry_failed(const std::string& reason) override {
         ++errors;
-        std::cout << name_ << '\n' << gemdos::entry_failed_line << '\n';
+        std::cout << name_ << '\n' << gemdos::entry_failed_text(reason) << '\n';
     }
     void folder_refused(const std::string& name, gemdos::FolderRefusal why) override {
         context_.prompts.message_box(gemdos::folder_refused_message(why, name));
@@ -106,10 +106,14 @@ public:
         ++errors;
         std::cerr << "get: " << name << " exists in the PC folder; give --overwrite to replace it\n";
     }
+    void file_copied(const std::string&) override { ++copied; }
+    void stopped_before(const std::string& name) override { next = name; }
     void folder_shown(const std::string&, bool) override {}
     void folder_row(const std::string&) override {}
     void walk_finished() override {}
     int errors = 0;
+    int copied = 0;
+    std::string next;  // the entry a stop came before
 
 private:
     CommandContext& context_;
@@ -192,11 +196,13 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
         gemdos::ExtractOptions options;
         options.use_entry_time = !get_options.current_time;
         if (overwrite) options.replace_existing = [](const std::string&) { return true; };
+        options.stop_requested = [&context] { return context.activity.abort_requested(); };
         ExtractConsole report(context);
         context.activity.wait_cursor();
         const gemdos::ExtractEnd end = gemdos::extract_to_folder(folder->volume, entries, destination, options, report);
         context.activity.arrow_cursor();
         if (end == gemdos::ExtractEnd::folder_unreadable) std::cerr << "get: a folder could not be read\n";
+        if (end == gemdos::ExtractEnd::stopped) std::cerr << "get: " << gemdos::extract_stopped_text(report.copied, report.next) << '\n';
         context.finish(end == gemdos::ExtractEnd::finished && report.errors == 0 && !context.prompts.reported_error);
     });
 

@@ -97,6 +97,8 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
         auto disk = open_gemdos_disk(context, write_options, "write-pt");
         if (!disk || !ask_sector0_write(context, *disk, "Write PT")) return;
         if (!run_seek(context, *disk, false)) {
+            if (context.activity.abort_requested())
+                std::cerr << "write-pt: interrupted during the search, sector 0 is as it was\n";
             context.finish(false);
             return;
         }
@@ -107,6 +109,7 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
             std::cerr << "write-pt: cannot create " << backup_path << '\n';
         } else if (outcome == gemdos::TableWrite::nothing_to_write) {
             std::cerr << "write-pt: nothing to write, sector 0 is as it was\n";
+            print_partition_rows(*disk);
         } else {
             print_partition_rows(*disk);
         }

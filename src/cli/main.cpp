@@ -24,6 +24,7 @@ void add_elevate_flags(CLI::App& app) {
 
 int main(int argc, char** argv) {
     using namespace retrodisk::cli;
+    install_stop_signals();
     CLI::App app{"retrodisk-cli: images, GemDos partitions and Pelmor disks of Atari ST and ZX Spectrum machines"};
     app.set_version_flag("--version", std::string("retrodisk-cli ") + RETRODISK_VERSION);
     app.require_subcommand(1);

@@ -59,6 +59,13 @@ void register_mount(CLI::App& app, CommandContext& context) {
             context.exit_code = exit_failed;
             return;
         }
+        if (context.activity.abort_requested()) {
+            std::cerr << "mount: interrupted before " << folder << " was mounted\n";
+            context.exit_code = exit_failed;
+            return;
+        }
+        // From here the FUSE loop's own handlers end the mount on these signals.
+        release_stop_signals();
         mount::MountSettings settings{absolute_path(image::selected_medium_path(context.state)), target,
                                       opened.read_only, foreground};
         switch (mount::serve(*opened.tree, settings)) {
@@ -78,8 +85,12 @@ void register_unmount(CLI::App& app, CommandContext& context) {
     command->add_option("DIR", folder, "The folder of the mount")->required();
     command->callback([&context] {
         std::string reason;
-        switch (mount::unmount(absolute_path(folder), reason)) {
+        switch (mount::unmount(mount::mount_point_path(folder), reason)) {
         case mount::UnmountResult::done: return;
+        case mount::UnmountResult::server_gone:
+            std::cerr << "unmount: " << folder
+                      << ": its serving process had ended; the mount is ended, what it had not stored is lost\n";
+            return;
         case mount::UnmountResult::not_mounted: std::cerr << "unmount: " << folder << ": not a retrodisk mount\n"; break;
         case mount::UnmountResult::refused:
         case mount::UnmountResult::medium_held: std::cerr << "unmount: " << folder << ": " << reason << '\n'; break;

@@ -52,9 +52,11 @@ TableWrite write_table(Disk& disk, const std::string& backup_path) {
     backup.reset();
     if (written == RootWrite::backup_failed) return TableWrite::backup_failed;
     if (written == RootWrite::write_failed || !disk.medium->flush()) return TableWrite::write_failed;
+    // Nothing written: the disk and its rows stay as they stand.
+    if (written != RootWrite::written) return TableWrite::nothing_to_write;
     disk.medium_type = image::medium_atari;
     list(disk, true);
-    return written == RootWrite::written ? TableWrite::written : TableWrite::nothing_to_write;
+    return TableWrite::written;
 }
 
 SavedSectorCheck check_saved_sector(const std::string& path) {

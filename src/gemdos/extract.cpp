@@ -1,9 +1,12 @@
 #include "gemdos/extract.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "gemdos/dos_time.h"
+#include "gemdos/gemdos_texts.h"
 
 namespace retrodisk::gemdos {
 namespace {
@@ -26,6 +29,7 @@ public:
 
     // Copies the folder entry of the browsed directory into `parent`.
     ExtractEnd walk(const EntryView& entry, const platform::PcFolder& parent) {
+        if (stop(pc_name(entry.name()))) return ExtractEnd::stopped;
         std::vector<Level> stack;
         stack.reserve(depth_limit + 1);
         if (!push(stack, entry, browsed_, parent) && unreadable_) return ExtractEnd::folder_unreadable;
@@ -44,8 +48,9 @@ public:
                 if (e.first() == entry_deleted || e.first() == '.') continue;
                 // Volume labels and long-name parts hold no file data.
                 if (e.is_volume() && !e.is_folder()) continue;
-                report_.folder_row(row_text(e));
                 const std::string name = pc_name(e.name());
+                if (stop(name)) return ExtractEnd::stopped;
+                report_.folder_row(row_text(e));
                 report_.entry_started(name);
                 if (e.is_folder()) {
                     const std::size_t before = stack.size();
@@ -54,8 +59,8 @@ public:
                         continue;
                     }
                     descended = stack.size() > before;
-                } else {
-                    copy_file(e, top.pc);
+                } else if (!copy_file(e, top.pc)) {
+                    return ExtractEnd::stopped;
                 }
             }
             if (descended) continue;
@@ -68,16 +73,29 @@ public:
         return ExtractEnd::finished;
     }
 
-    void copy_file(const EntryView& e, const platform::PcFolder& folder) {
-        switch (extract_file(volume_, e, folder, options_)) {
-            case FileCopy::copied: break;
+    // False when a stop was asked for before or during the copy.
+    bool copy_file(const EntryView& e, const platform::PcFolder& folder) {
+        const std::string name = pc_name(e.name());
+        if (stop(name)) return false;
+        const FileCopyResult copy = extract_file(volume_, e, folder, options_);
+        switch (copy.outcome) {
+            case FileCopy::copied: report_.file_copied(name); break;
             case FileCopy::open_failed:
-                report_.open_failed(pc_name(e.name()));
-                report_.entry_failed();
+                report_.open_failed(name);
+                report_.entry_failed(copy.reason);
                 break;
-            case FileCopy::failed: report_.entry_failed(); break;
-            case FileCopy::kept: report_.file_kept(pc_name(e.name())); break;
+            case FileCopy::failed: report_.entry_failed(copy.reason); break;
+            case FileCopy::kept: report_.file_kept(name); break;
+            case FileCopy::stopped: report_.stopped_before(name); return false;
         }
+        return true;
+    }
+
+    // True (and said) when a stop was asked for before `next` is begun.
+    bool stop(const std::string& next) {
+        if (!options_.stop_requested || !options_.stop_requested()) return false;
+        report_.stopped_before(next);
+        return true;
     }
 
 private:
@@ -89,7 +107,7 @@ private:
         if (parent_dir.depth + 1 > depth_limit || entered_.count(entry.first_cluster()) != 0) {
             report_.folder_refused(name, parent_dir.depth + 1 > depth_limit ? FolderRefusal::too_deep
                                                                              : FolderRefusal::loops_back);
-            report_.entry_failed();
+            report_.entry_failed({});
             return false;
         }
         Level level;
@@ -107,7 +125,7 @@ private:
         level.pc = parent_pc.enter(name);
         if (!level.pc) {
             report_.open_failed(name);
-            report_.entry_failed();
+            report_.entry_failed(std::strerror(errno));
             return false;
         }
         stack.push_back(std::move(level));
@@ -124,17 +142,22 @@ private:
 
 }  // namespace
 
-FileCopy extract_file(FatVolume& volume, const EntryView& entry, const platform::PcFolder& folder,
-                      const ExtractOptions& options) {
+FileCopyResult extract_file(FatVolume& volume, const EntryView& entry, const platform::PcFolder& folder,
+                            const ExtractOptions& options) {
     const std::string name = pc_name(entry.name());
-    if (folder.has_entry(name) && !(options.replace_existing && options.replace_existing(name))) return FileCopy::kept;
+    if (folder.has_entry(name) && !(options.replace_existing && options.replace_existing(name)))
+        return {FileCopy::kept, {}};
+    errno = 0;
     platform::PcFile file = folder.create_file(name);
-    if (!file) return FileCopy::open_failed;
+    if (!file) return {FileCopy::open_failed, errno != 0 ? std::strerror(errno) : std::string()};
     const auto& g = volume.geometry;
     const std::uint32_t cluster_bytes = g.cluster_bytes();
     const std::uint32_t run_limit = std::max<std::uint32_t>(1, run_bytes / cluster_bytes);
     std::uint64_t remaining = entry.size();
-    bool ok = true;
+    FileCopyResult result;
+    const auto fail = [&result](FileCopy outcome, std::string reason) {
+        result = {outcome, std::move(reason)};
+    };
     if (remaining > 0) {
         // Grown to the longest run met: the size in an entry may promise far more
         // than its chain holds.
@@ -142,7 +165,11 @@ FileCopy extract_file(FatVolume& volume, const EntryView& entry, const platform:
         ChainWalk walk(volume, entry.first_cluster());
         while (remaining > 0) {
             if (walk.broken() || walk.ended()) {
-                ok = false;  // the chain ends before the size is reached
+                fail(FileCopy::failed, chain_ends_early_reason);  // the chain ends before the size is reached
+                break;
+            }
+            if (options.stop_requested && options.stop_requested()) {
+                fail(FileCopy::stopped, {});
                 break;
             }
             const std::uint64_t needed = (remaining + cluster_bytes - 1) / cluster_bytes;
@@ -151,24 +178,27 @@ FileCopy extract_file(FatVolume& volume, const EntryView& entry, const platform:
             if (buffer.size() < run_span) buffer.resize(run_span);
             if (!read_volume_sectors(volume, g.cluster_sector(run.first), run.count * g.sectors_per_cluster,
                                      buffer.data())) {
-                ok = false;
+                fail(FileCopy::failed, medium_unread_reason);
                 break;
             }
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(remaining, std::uint64_t{run.count} * cluster_bytes));
+            errno = 0;
             if (file.write(buffer.data(), n) != n) {
-                ok = false;
+                fail(FileCopy::failed, std::strerror(errno != 0 ? errno : EIO));
                 break;
             }
             remaining -= n;
         }
     }
-    if (ok && options.use_entry_time) file.set_modified_utc(dos_to_unix({entry.date(), entry.time()}));
-    if (!ok) {
+    if (result.outcome != FileCopy::copied) {
         file.discard();
-        return FileCopy::failed;
+        return result;
     }
-    return file.close() ? FileCopy::copied : FileCopy::failed;
+    if (options.use_entry_time) file.set_modified_utc(dos_to_unix({entry.date(), entry.time()}));
+    errno = 0;
+    if (!file.close()) fail(FileCopy::failed, std::strerror(errno != 0 ? errno : EIO));
+    return result;
 }
 
 ExtractEnd extract_entries(FatVolume& volume, const Directory& browsed, const std::vector<std::uint32_t>& offsets,
@@ -181,9 +211,10 @@ ExtractEnd extract_entries(FatVolume& volume, const Directory& browsed, const st
         if (e.is_volume()) continue;
         report.entry_started(pc_name(e.name()));
         if (e.is_folder()) {
-            if (walker.walk(e, destination) == ExtractEnd::folder_unreadable) return ExtractEnd::folder_unreadable;
-        } else {
-            walker.copy_file(e, destination);
+            const ExtractEnd end = walker.walk(e, destination);
+            if (end != ExtractEnd::finished) return end;
+        } else if (!walker.copy_file(e, destination)) {
+            return ExtractEnd::stopped;
         }
     }
     return ExtractEnd::finished;

@@ -58,6 +58,15 @@ ui::Message root_write_failed_message() { return error_box("Write of sector 0 fa
 ui::Message file_unread_message() { return error_box("File read failed."); }
 ui::Message file_write_failed_message() { return error_box("File write failed."); }
 
+std::string entry_failed_text(const std::string& reason) {
+    return reason.empty() ? entry_failed_line : std::string(entry_failed_line) + " " + reason;
+}
+
+std::string extract_stopped_text(int files_copied, const std::string& next) {
+    return "Interrupted: " + std::to_string(files_copied) + (files_copied == 1 ? " file" : " files") +
+           " copied; " + next + " and what follows were not copied.";
+}
+
 ui::Message replace_pc_file_question(const std::string& pc_name) {
     return {pc_name + " exists already. Replace it?", "Extract", ui::Icon::question, ui::Buttons::yes_all_no};
 }

@@ -25,8 +25,15 @@ ui::Message no_partition_message();                     // "Pick a partition fir
 ui::Message partition_refused_message(VolumeError error, const VolumeGeometry& geometry);
 ui::Message folder_refused_message(FolderRefusal why, const std::string& name);
 ui::Message extract_open_failed_message(const std::string& name);  // "File open error."
-// The second info line of an entry that was not copied whole.
+// The second info line of an entry that was not copied whole: "Error!", then
+// the reason when one is known ("Error! No space left on device").
 inline constexpr const char* entry_failed_line = "Error!";
+std::string entry_failed_text(const std::string& reason);
+// Why a file was not copied, when the medium is at fault.
+inline constexpr const char* medium_unread_reason = "Read error on the medium";
+inline constexpr const char* chain_ends_early_reason = "Its cluster chain ends before its size";
+// A stop (Ctrl-C) during an extract: how far it got.
+std::string extract_stopped_text(int files_copied, const std::string& next);
 
 // The partition side's failures, all shown as "Error".
 ui::Message sector_unread_message(std::uint64_t sector);  // "Read error at sector N"

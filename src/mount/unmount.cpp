@@ -38,15 +38,15 @@ std::string unescape(const std::string& field) {
     return out;
 }
 
-// Runs fusermount3 -u folder; true when it succeeded.
-bool run_fusermount(const std::string& folder, std::string& reason) {
+// Runs fusermount3 -u (-z: lazily) folder; true when it succeeded.
+bool run_fusermount(const std::string& folder, bool lazy, std::string& reason) {
     const pid_t pid = ::fork();
     if (pid < 0) {
         reason = std::strerror(errno);
         return false;
     }
     if (pid == 0) {
-        ::execlp("fusermount3", "fusermount3", "-u", "--", folder.c_str(), static_cast<char*>(nullptr));
+        ::execlp("fusermount3", "fusermount3", lazy ? "-uz" : "-u", "--", folder.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
@@ -70,6 +70,23 @@ bool wait_for_medium(int fd) {
     return true;
 }
 
+// The serving process holds a lock on the medium as long as it runs: a lock
+// taken at once means it has ended (killed) and left the mount behind.
+bool server_gone(int medium_fd) {
+    if (medium_fd < 0 || ::flock(medium_fd, LOCK_EX | LOCK_NB) != 0) return false;
+    ::flock(medium_fd, LOCK_UN);
+    return true;
+}
+
+// The system's unmount of folder (lazily: detached now, ended once no process
+// uses it); false with the reason when refused.
+bool end_mount(const std::string& folder, bool lazy, std::string& reason) {
+    if (::geteuid() != 0) return run_fusermount(folder, lazy, reason);
+    if (::umount2(folder.c_str(), lazy ? MNT_DETACH : 0) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
 }  // namespace
 
 std::optional<MountEntry> find_mount(const std::string& folder) {
@@ -89,19 +106,30 @@ std::optional<MountEntry> find_mount(const std::string& folder) {
     return found;
 }
 
+std::string mount_point_path(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path path = fs::absolute(dir, error).lexically_normal();
+    if (error) return dir;
+    if (path.filename().empty()) path = path.parent_path();  // "mnt/"
+    // The folder itself is not looked at: a mount whose server died answers
+    // every look with "Transport endpoint is not connected".
+    const fs::path parent = fs::canonical(path.parent_path(), error);
+    return error || path == path.root_path() ? path.string() : (parent / path.filename()).string();
+}
+
 UnmountResult unmount(const std::string& folder, std::string& reason) {
     const auto entry = find_mount(folder);
     if (!entry) return UnmountResult::not_mounted;
     // Opened before the mount ends, to see when the server lets the medium go.
     platform::OwnedFd medium(::open(entry->source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (::geteuid() == 0) {
-        if (::umount2(folder.c_str(), 0) != 0) {
-            reason = std::strerror(errno);
-            return UnmountResult::refused;
-        }
-    } else if (!run_fusermount(folder, reason)) {
-        return UnmountResult::refused;
+    if (server_gone(medium.get())) {
+        // Nothing is left to store: the mount is ended, lazily when a process
+        // still has a file or its working folder there.
+        if (!end_mount(folder, false, reason) && !end_mount(folder, true, reason)) return UnmountResult::refused;
+        return UnmountResult::server_gone;
     }
+    if (!end_mount(folder, false, reason)) return UnmountResult::refused;
     if (medium.get() >= 0 && !wait_for_medium(medium.get())) {
         reason = "the serving process still holds " + entry->source;
         return UnmountResult::medium_held;

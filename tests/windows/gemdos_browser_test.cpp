@@ -141,11 +141,20 @@ TEST_F(GemdosBrowserTest, WritePtSavesTheOldSectorAndPtFromFilePutsItBack) {
     std::string backup = temp.file("pt.img");
     run([&](GemdosBrowser& b, ui::Ui& u) {
         EXPECT_TRUE(rows(ids::partition_list).empty());
-        b.command(u, ids::write_pt, 0);  // cancelled
-        EXPECT_FALSE(std::filesystem::exists(backup));
         b.command(u, ids::seek, 0);
+        // "Are you sure?" comes first; Cancel ends it before the backup file is chosen.
+        ui.prompts.answers.push_back(ui::Answer::cancel);
+        b.command(u, ids::write_pt, 0);
+        EXPECT_TRUE(ui.prompts.file_dialogs.empty());
+        EXPECT_EQ(lost, sector0());
+        b.command(u, ids::write_pt, 0);  // OK, then the file dialog is cancelled
+        EXPECT_FALSE(std::filesystem::exists(backup));
+        EXPECT_EQ(lost, sector0());
         ui.prompts.file_choices.push_back({backup});
         b.command(u, ids::write_pt, 0);
+        const ui::Message sure{"Are you sure?", "Write PT", ui::Icon::question, ui::Buttons::ok_cancel};
+        EXPECT_EQ((std::vector<ui::Message>{sure, sure, sure}), ui.prompts.messages);
+        ui.prompts.messages.clear();
         EXPECT_EQ(lost, test::read_file(backup));
         EXPECT_EQ(std::vector<std::string>{"Primary: 50 KB"}, rows(ids::partition_list));
         EXPECT_EQ(image::medium_atari, state.medium_type);
@@ -202,7 +211,8 @@ TEST_F(GemdosBrowserTest, FailedWritesOfSectorZeroAreReported) {
         ui.prompts.file_choices.push_back({temp.file("saved.img")});
         b.command(u, ids::pt_from_file, 0);
         const ui::Message failed{"Write of sector 0 failed.", "Error", ui::Icon::warning, ui::Buttons::ok};
-        EXPECT_EQ((std::vector<ui::Message>{failed, failed}), ui.prompts.messages);
+        EXPECT_EQ((std::vector<ui::Message>{gemdos::sector0_write_question("Write PT"), failed, failed}),
+                  ui.prompts.messages);
         EXPECT_EQ(std::vector<std::string>{"Primary: 50 KB"}, rows(ids::partition_list));
     });
     const auto disk = atari_disk();

@@ -79,7 +79,11 @@ bool PcFile::close() {
     bool ok = fd_.reset() == 0;
     if (temporary_.empty()) return ok;
     if (ok) ok = ::renameat(folder_.get(), temporary_.c_str(), folder_.get(), name_.c_str()) == 0;
-    if (!ok) ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+    if (!ok) {
+        const int reason = errno;  // the caller names it
+        ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+        errno = reason;
+    }
     temporary_.clear();
     folder_.reset();
     return ok;

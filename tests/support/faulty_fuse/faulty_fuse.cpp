@@ -2,11 +2,15 @@
 // with EIO every read or write that touches chosen byte ranges. A loop device over
 // "disk" then gives failing reads through the kernel, as a worn-out card does.
 //
-//   faulty_fuse [--refuse-direct] IMAGE RANGES MOUNTPOINT [FUSE options]
+//   faulty_fuse [--refuse-direct] [--hold POS:FLAG] IMAGE RANGES MOUNTPOINT [FUSE options]
 //
 // RANGES: "POS+SIZE,POS+SIZE..." in bytes of IMAGE (decimal or 0x hex), or "-".
 // --refuse-direct: opens with O_DIRECT fail with EINVAL, as on file systems
-// without direct I/O. The program returns once the file system is mounted.
+// without direct I/O.
+// --hold POS:FLAG: the first read or write that touches byte POS creates the file
+// FLAG and waits until it is removed before it is served, so that a test can act
+// while a program is at that exact place (a slow card, without timing).
+// The program returns once the file system is mounted.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -14,11 +18,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,6 +41,8 @@ struct Settings {
     int image_fd = -1;
     std::vector<Range> bad;
     bool refuse_direct = false;
+    std::uint64_t hold_at = 0;
+    std::string hold_flag;  // empty: nothing is held
 };
 
 Settings settings;
@@ -63,6 +72,17 @@ bool touches_bad(off_t offset, std::size_t length) {
     for (const Range& r : settings.bad)
         if (begin < r.pos + r.size && r.pos < end) return true;
     return false;
+}
+
+// Holds the first request that touches the hold byte until the flag file is gone.
+void hold_if_asked(off_t offset, std::size_t length) {
+    static std::atomic<bool> held{false};
+    const auto begin = static_cast<std::uint64_t>(offset);
+    if (settings.hold_flag.empty() || settings.hold_at < begin || settings.hold_at >= begin + length) return;
+    if (held.exchange(true)) return;
+    const int fd = ::open(settings.hold_flag.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+    while (::access(settings.hold_flag.c_str(), F_OK) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 int get_attributes(const char* path, struct stat* st, fuse_file_info*) {
@@ -99,12 +119,14 @@ int open_file(const char* path, fuse_file_info* fi) {
 }
 
 int read_file(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_info*) {
+    hold_if_asked(offset, size);
     if (touches_bad(offset, size)) return -EIO;
     const ssize_t n = ::pread(settings.image_fd, buffer, size, offset);
     return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int write_file(const char*, const char* buffer, std::size_t size, off_t offset, fuse_file_info*) {
+    hold_if_asked(offset, size);
     if (touches_bad(offset, size)) return -EIO;
     const ssize_t n = ::pwrite(settings.image_fd, buffer, size, offset);
     return n < 0 ? -errno : static_cast<int>(n);
@@ -113,7 +135,8 @@ int write_file(const char*, const char* buffer, std::size_t size, off_t offset, 
 int sync_file(const char*, int, fuse_file_info*) { return ::fsync(settings.image_fd) == 0 ? 0 : -errno; }
 
 int usage() {
-    std::fprintf(stderr, "usage: faulty_fuse [--refuse-direct] IMAGE POS+SIZE[,POS+SIZE...]|- MOUNTPOINT [FUSE options]\n");
+    std::fprintf(stderr, "usage: faulty_fuse [--refuse-direct] [--hold POS:FLAG] IMAGE POS+SIZE[,POS+SIZE...]|- MOUNTPOINT "
+                         "[FUSE options]\n");
     return 2;
 }
 
@@ -124,6 +147,13 @@ int main(int argc, char** argv) {
     if (next < argc && std::strcmp(argv[next], "--refuse-direct") == 0) {
         settings.refuse_direct = true;
         ++next;
+    }
+    if (next + 1 < argc && std::strcmp(argv[next], "--hold") == 0) {
+        const char* colon = std::strchr(argv[next + 1], ':');
+        if (colon == nullptr) return usage();
+        settings.hold_at = std::strtoull(argv[next + 1], nullptr, 0);
+        settings.hold_flag = colon + 1;
+        next += 2;
     }
     if (argc - next < 3) return usage();
     settings.image_fd = ::open(argv[next], O_RDWR | O_CLOEXEC);

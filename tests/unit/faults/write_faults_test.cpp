@@ -13,6 +13,7 @@
 #include "gemdos/add.h"
 #include "gemdos/disk.h"
 #include "gemdos/extract.h"
+#include "gemdos/gemdos_texts.h"
 #include "gemdos/partition_repair.h"
 #include "gemdos/volume.h"
 #include "pelmor/area_layout.h"
@@ -433,7 +434,11 @@ struct NullExtractReport final : gemdos::ExtractReport {
     int failed = 0;
     void entry_started(const std::string&) override {}
     void open_failed(const std::string&) override { ++failed; }
-    void entry_failed() override { ++failed; }
+    std::string reason;
+    void entry_failed(const std::string& why) override {
+        ++failed;
+        reason = why;
+    }
     void folder_refused(const std::string&, gemdos::FolderRefusal) override {}
     void folder_shown(const std::string&, bool) override {}
     void folder_row(const std::string&) override {}
@@ -461,6 +466,8 @@ TEST(WriteFaults, ExtractToAFullDiskOrFromAnUnreadableCluster) {
                       gemdos::extract_entries(volume, dir, {0}, folder, gemdos::ExtractOptions{}, report));
         }
         EXPECT_EQ(1, report.failed);
+        // The reason reaches the info line: the system's for the PC file, the medium's otherwise.
+        EXPECT_EQ(full ? "File too large" : gemdos::medium_unread_reason, report.reason);
     }
 }
 

@@ -19,7 +19,10 @@ struct Recorder final : ExtractReport {
     std::vector<std::string> events;
     void entry_started(const std::string& name) override { events.push_back("start " + name); }
     void open_failed(const std::string& name) override { events.push_back("open failed " + name); }
-    void entry_failed() override { events.push_back("Error!"); }
+    void entry_failed(const std::string& reason) override {
+        events.push_back("Error!");
+        reasons.push_back(reason);
+    }
     void folder_refused(const std::string& name, FolderRefusal) override { events.push_back("refused " + name); }
     void folder_shown(const std::string& path, bool entered) override {
         events.push_back((entered ? "enter " : "back ") + path);
@@ -27,6 +30,8 @@ struct Recorder final : ExtractReport {
     void folder_row(const std::string& row) override { events.push_back("row " + row); }
     void walk_finished() override { events.push_back("finished"); }
     void file_kept(const std::string& name) override { events.push_back("kept " + name); }
+    void stopped_before(const std::string& name) override { events.push_back("stopped " + name); }
+    std::vector<std::string> reasons;
     int count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
 };
 
@@ -39,7 +44,7 @@ struct Fixture {
     ExtractEnd extract(const std::vector<std::uint32_t>& rows, bool entry_time = true, bool replace = false) {
         std::vector<std::uint32_t> offsets;
         for (auto r : rows) offsets.push_back(r * 32);
-        ExtractOptions options{entry_time, {}};
+        ExtractOptions options{entry_time, {}, stop};
         if (replace) options.replace_existing = [](const std::string&) { return true; };
         return extract_entries(volume, root, offsets, dest, options, report);
     }
@@ -50,6 +55,7 @@ struct Fixture {
     test::TempDir temp;
     platform::PcFolder dest;
     Recorder report;
+    std::function<bool()> stop;
 };
 
 TEST(Extract, FilesOfEverySizeComeOutWholeAcrossFragmentedChains) {
@@ -182,6 +188,26 @@ TEST(Extract, FolderLinksBackAndUnreadableFoldersStopSafely) {
     EXPECT_TRUE(fs::is_directory(f.temp.file("A")));
     EXPECT_FALSE(fs::exists(f.temp.file("A/SELF")));
     EXPECT_FALSE(fs::exists(f.temp.file("BAD")));
+}
+
+TEST(Extract, AStopEndsTheCopyBetweenFilesOrDropsTheFileItCut) {
+    FatImage image({512, 1, 1, 64, 1, 100});
+    image.put_chain({2}, test::pattern(300, 1));
+    image.put_chain({3, 7, 5}, test::pattern(1500, 2));  // three runs, a poll before each
+    FatImage::put_entry(image.root_entry(0), "ONE     BIN", 0, 2, 300);
+    FatImage::put_entry(image.root_entry(1), "TWO     BIN", 0, 3, 1500);
+    // Polls: before ONE, its run; before TWO, its three runs.
+    for (const int stop_at : {3, 5}) {
+        SCOPED_TRACE(stop_at == 3 ? "stop between the files" : "stop inside the second file");
+        Fixture f(image);
+        int polls = 0;
+        f.stop = [&polls, stop_at] { return ++polls >= stop_at; };
+        EXPECT_EQ(ExtractEnd::stopped, f.extract({0, 1}));
+        EXPECT_EQ(test::pattern(300, 1), f.file("ONE.BIN"));
+        EXPECT_EQ(1, f.report.count("stopped TWO.BIN"));
+        // Nothing of the second file stays, under its name or a temporary one.
+        EXPECT_EQ(1, std::distance(fs::directory_iterator(f.temp.path()), fs::directory_iterator()));
+    }
 }
 
 }  // namespace
