@@ -13,6 +13,7 @@
 #include "image/transfer_checks.h"
 #include "image/transfer_options.h"
 #include "image/transfer_texts.h"
+#include "image/write_access.h"
 #include "platform/file_identity.h"
 
 namespace retrodisk::cli {
@@ -94,6 +95,20 @@ bool may_replace(CommandContext& context, const std::string& out) {
     return false;
 }
 
+// --sha256 FILE: never a file of the transfer nor a device (refused, false);
+// an existing FILE is replaced only when the user agrees (false: stop).
+bool checksum_file_allowed(CommandContext& context, const ImageOptions& options,
+                           std::initializer_list<image::TransferSide> sides) {
+    const std::string& checksum = options.transfer.sha256_file;
+    if (checksum.empty()) return true;
+    if (const char* role = image::checksum_file_clash(checksum, sides)) {
+        context.prompts.message_box(image::checksum_file_refusal(checksum, role));
+        context.finish(false);
+        return false;
+    }
+    return may_replace(context, checksum);
+}
+
 // A file argument of a command, in the order the command takes them.
 struct FileArgument {
     const char* name;
@@ -158,6 +173,8 @@ void run_tool(CommandContext& context, const char* command, TransferKind kind, I
     context.prompts.yes = options.yes;
     if (!select(context, command, options, true)) return;
     if (refuse_same(context, context.state.medium_path, options.out, kind)) return;
+    if (!checksum_file_allowed(context, options, {{context.state.medium_path, "the image"}, {options.out, "the result"}}))
+        return;
     if (!may_replace(context, options.out)) return;
     const bool headered = context.state.image_format != image::raw;
     tell_tail(context.state.medium_path, headered ? context.state.header_offset : 0,
@@ -190,6 +207,16 @@ void run_write(CommandContext& context, ImageOptions& options) {
         context.finish(false);
         return;
     }
+    // A write-protected card is said before any question.
+    const std::string target = image::selected_medium_path(state);
+    if (const auto block = platform::write_block(target);
+        block == platform::WriteBlock::write_protected || block == platform::WriteBlock::read_only_fs) {
+        context.prompts.message_box(
+            image::medium_read_only_message({.path = target, .error = platform::OpenError::read_only}));
+        context.finish(false);
+        return;
+    }
+    if (!checksum_file_allowed(context, options, {{image_path, "the image"}, {target, "the medium"}})) return;
     for (const auto& question : checks.questions) {
         if (context.prompts.message_box(question) != ui::Answer::ok) {
             context.finish(false);
@@ -235,6 +262,7 @@ void run_read(CommandContext& context, ImageOptions& options) {
     const std::string source =
         is_drive(options.medium.medium) ? image::selected_medium_path(state) : state.medium_path;
     if (refuse_same(context, source, options.out, TransferKind::read)) return;
+    if (!checksum_file_allowed(context, options, {{source, "the medium"}, {options.out, "the image"}})) return;
     if (!may_replace(context, options.out)) return;
     if (!is_drive(options.medium.medium) && !options.medium.count) tell_tail(source, 0, 512);
     const auto& transfer = transfer_options(options);

@@ -74,6 +74,13 @@ bool looks_like_image(archive_entry* entry) {
     return size >= 256 && (size % 256 == 0 || size % 256 == 128);
 }
 
+// The decoders' words for input that stops inside the data: "Truncated zstd
+// input", "truncated bzip2 input", and xz's "No progress is possible" at the end
+// of the file.
+bool says_cut_off(const std::string& reason) {
+    return reason.find("runcated") != std::string::npos || reason.find("No progress is possible") != std::string::npos;
+}
+
 class ArchiveSource final : public ImageSource {
 public:
     ArchiveSource(std::string path, Compression kind, ArchivePtr a, std::optional<std::uint64_t> size)
@@ -85,12 +92,14 @@ public:
         while (done < length && !ended_ && error().empty()) {
             const la_ssize_t got = archive_read_data(archive_.get(), out + done, length - done);
             if (got < 0) {
-                fail(path_, reason_of(archive_.get(), "the compressed data cannot be read"));
+                const std::string reason = reason_of(archive_.get(), "the compressed data cannot be read");
+                if (says_cut_off(reason)) fail_cut_off(path_, reason);
+                else fail(path_, reason);
             } else if (got == 0) {
                 ended_ = true;
                 // A zip entry's size is known: the data must fill it.
                 if (kind_ == Compression::zip && size_ && total_ != *size_)
-                    fail(path_, "the image in the zip ends early");
+                    fail_cut_off(path_, "the image in the zip ends early");
             } else {
                 done += static_cast<std::size_t>(got);
                 total_ += static_cast<std::uint64_t>(got);

@@ -35,6 +35,7 @@ std::string open_refusal_text(const std::string& path, platform::OpenError error
     switch (error) {
         case platform::OpenError::busy: return drive_in_use_text(path, platform::drive_use(path));
         case platform::OpenError::system_disk: return system_drive_text(path);
+        case platform::OpenError::read_only: return "The medium is read-only";
         default: return {};
     }
 }

@@ -62,7 +62,7 @@ private:
         const std::size_t got = file_.read(input_.data(), input_.size());
         if (got == 0) {
             if (errno != 0) fail(path_, std::strerror(errno));
-            else if (in_member_) fail(path_, "the compressed data ends early (the file is cut off)");
+            else if (in_member_) fail_cut_off(path_, "the compressed data ends early (the file is cut off)");
             else ended_ = true;
             return false;
         }

@@ -104,6 +104,18 @@ OpenedImage open_image_for_reading(const std::string& path) {
     return opened;
 }
 
+std::uint64_t size_read_through(const std::string& path) {
+    OpenedSource opened = open_image_source(path);
+    if (!opened.source) return 0;
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::size_t got = opened.source->read(buffer.data(), buffer.size());
+        total += got;
+        if (got < buffer.size()) return total;
+    }
+}
+
 std::unique_ptr<Storage> create_image_file(const std::string& path, Compression kind, std::string& error) {
     if (kind != Compression::none) {
         auto sink = ImageSink::create(path, kind, {}, error);

@@ -31,6 +31,14 @@ public:
     // The file and the reason of a failed read (asked after a short read);
     // empty while all is well.
     std::string error() const { return source_ ? source_->error() : error_; }
+    // Whether data follows `offset` (read up to there); a damage found on the
+    // way, also one the stream's end-of-data check finds, shows in error().
+    bool more_after(std::uint64_t offset) {
+        std::uint8_t byte = 0;
+        return read_at(offset, &byte, 1) == 1;
+    }
+    // The failed read was the data's end before the image's (a cut-off file).
+    bool ended_early() const { return source_ && source_->ended_early(); }
 
 private:
     bool seek(std::uint64_t offset);
@@ -54,6 +62,11 @@ struct OpenedImage {
 // Opens an existing image for reading: plain files as they are, compressed ones
 // (recognised by their first bytes) through a decompressing stream.
 OpenedImage open_image_for_reading(const std::string& path);
+
+// The uncompressed bytes of the image at `path`, counted by reading it to its end
+// (for a stream whose container does not state its size); up to a damage when
+// it has one.
+std::uint64_t size_read_through(const std::string& path);
 
 // Creates an image file to write front to back: compressed when `kind` is not
 // none, else plain with holes for all-zero data. Null with the reason in `error`.

@@ -23,6 +23,9 @@ public:
     // "card.img.xz: Compressed data is corrupt". A damaged or cut-off file is
     // always an error, never a short image.
     const std::string& error() const { return error_; }
+    // The error is the data's end before the image's (a cut-off file), not data
+    // that failed its check.
+    bool ended_early() const { return ended_early_; }
     // The uncompressed size when the file or its container states it (a plain
     // file, a zip entry, an xz index, zstd frame headers); nothing otherwise
     // (gzip keeps it only modulo 4 GiB, bzip2 not at all).
@@ -33,9 +36,14 @@ protected:
     void fail(const std::string& path, const std::string& reason) {
         if (error_.empty()) error_ = path + ": " + reason;
     }
+    void fail_cut_off(const std::string& path, const std::string& reason) {
+        if (error_.empty()) ended_early_ = true;
+        fail(path, reason);
+    }
 
 private:
     std::string error_;
+    bool ended_early_ = false;
 };
 
 struct OpenedSource {

@@ -7,6 +7,7 @@
 #include "image/image_file_storage.h"
 #include "image/medium_texts.h"
 #include "image/sector_copy.h"
+#include "image/transfer_texts.h"
 
 namespace retrodisk::image {
 namespace {
@@ -64,17 +65,21 @@ TransferResult copy_image_to_medium(Storage& image, Storage& target, const Progr
     copy.hasher = hasher && !sides.stream ? &*hasher : nullptr;
     copy.hash_source = true;
     copy_sectors(image_medium, target_medium, copy, activity, r);
-    if (sides.stream && r.error == TransferError::read) {
+    if (sides.stream && !r.aborted && (r.ok() || r.error == TransferError::read)) {
+        // Read on past the sectors written: the stream's own check at its end is made too.
+        const bool more = r.ok() && sides.stream->more_after(front + std::uint64_t{r.sectors_done} * sector_size);
         if (!sides.stream->error().empty()) {
+            // What the medium now holds comes first: part of it was overwritten.
             r.error = TransferError::file_error;
-            r.detail = sides.stream->error();
-        } else if (!size_known && sides.stream->at_end()) {
+            const std::string target_name =
+                state.drive_selected() ? "drive " + std::to_string(state.drive_number) : state.medium_path;
+            r.detail = damaged_image_text(sides.stream->ended_early(), target_name, state.start_sector, r.sectors_done);
+            r.reason = sides.stream->error();
+        } else if (r.error == TransferError::read && !size_known && sides.stream->at_end()) {
             r.error = TransferError::none;  // the stream's end: the whole image is written
+        } else if (more && !size_known) {
+            r.stopped_at_medium_end = true;
         }
-    }
-    if (!size_known && r.ok() && !r.aborted && r.sectors_done == copy.count) {
-        std::uint8_t probe[512];
-        if (image.read_at(front + std::uint64_t{copy.count} * sector_size, probe, 1) == 1) r.stopped_at_medium_end = true;
     }
     flush_target(target_medium, r);
     if (hasher) {
@@ -100,7 +105,8 @@ TransferResult write_image_to_medium(ProgramState& state, const std::string& ima
     if (!target) {
         r.error = TransferError::open_target;
         r.refusal = open_refusal_text(target_path, opened.error);
-        if (r.refusal.empty()) r.reason = open_reason(target_path, opened.error);
+        if (r.refusal.empty() || opened.error == platform::OpenError::read_only)
+            r.reason = open_reason(target_path, opened.error);
         return r;
     }
     if (same_file(image_path, target_path)) {

@@ -131,11 +131,13 @@ TransferResult copy_converted(Storage& source, Storage& result, const ProgramSta
     copy.count = size_known ? std::min(transfer_count(source_medium), state.medium_sectors) : state.medium_sectors;
     copy.hasher = hasher;
     copy_sectors(source_medium, result_medium, copy, activity, r);
-    if (stream && r.error == TransferError::read) {
+    if (stream && !r.aborted && (r.ok() || r.error == TransferError::read)) {
+        // Read on past the sectors copied: the stream's own check at its end is made too.
+        if (r.ok()) stream->more_after(from.base_offset + std::uint64_t{r.sectors_done} * from.sector_size);
         if (!stream->error().empty()) {
             r.error = TransferError::file_error;
             r.detail = stream->error();
-        } else if (!size_known && stream->at_end()) {
+        } else if (r.error == TransferError::read && !size_known && stream->at_end()) {
             r.error = TransferError::none;
         }
     }
@@ -165,6 +167,8 @@ TransferResult convert_image(const ProgramState& state, const std::string& resul
         return copy_converted(*image.storage, *target, state, activity, hash_in_copy ? &*hasher : nullptr, image.stream);
     });
     target.reset();
+    // A damaged image (file_error) leaves no result that could pass for a whole copy of it.
+    remove_incomplete_result(result_path, r.error == TransferError::file_error, r);
     if (hasher) {
         if (!hash_in_copy && r.ok() && !r.aborted) hash_file(*hasher, result_path);
         finish_hash(*hasher, options.sha256_file, result_path, r);

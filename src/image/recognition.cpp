@@ -149,7 +149,10 @@ ImageOpen open_image_file(ProgramState& state, const std::string& path) {
     // Enough for a revision 1.1 header and the sector after it; zero past the end.
     std::vector<std::uint8_t> bytes(1536, 0);
     storage->read_at(0, bytes.data(), 640);
-    const std::int64_t size = storage->size();
+    // A stream that does not state its size (gzip, bzip2) is measured: its
+    // sector count and header geometry come from what it holds.
+    std::int64_t size = storage->size();
+    if (size < 0) size = static_cast<std::int64_t>(size_read_through(path));
 
     std::error_code ec;
     auto full = std::filesystem::absolute(path, ec);
@@ -171,8 +174,7 @@ ImageOpen open_image_file(ProgramState& state, const std::string& path) {
         }
     } else {
         state.header_offset = 0;
-        // A stream that does not state its size counts as long as it goes.
-        state.medium_sectors = size < 0 ? UINT32_MAX : static_cast<std::uint32_t>(size > 0 ? size / 512 : 0);
+        state.medium_sectors = static_cast<std::uint32_t>(std::min<std::int64_t>(size / 512, UINT32_MAX));
         Geometry lba{32, 8, 0};
         lba.cylinders = lba.cylinders_of(state.medium_sectors);
         state.set_geometry(lba);

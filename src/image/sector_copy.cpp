@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -230,6 +231,13 @@ TransferResult with_system_reason(const std::string& source, const std::string& 
         if (r.error == TransferError::write || r.error == TransferError::unstored) r.reason = system_reason(target, error);
     }
     return r;
+}
+
+void remove_incomplete_result(const std::string& path, bool incomplete, TransferResult& result) {
+    if (!incomplete) return;
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular) return;
+    if (std::filesystem::remove(path, ec)) result.removed_result = path;
 }
 
 void write_header(Storage& target, std::int32_t format, std::int32_t sectors_per_track, std::int32_t heads,

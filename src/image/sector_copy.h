@@ -79,6 +79,11 @@ TransferFiles open_source_create_target(const std::string& source, const std::st
 TransferResult with_system_reason(const std::string& source, const std::string& target,
                                   const std::function<TransferResult()>& copy);
 
+// Removes the result file `path` when `incomplete` (a regular file only: a
+// result may be a device) and notes it in `result`: an image copied from a
+// damaged one is not left to pass for a whole copy.
+void remove_incomplete_result(const std::string& path, bool incomplete, TransferResult& result);
+
 // Writes the 128-byte header of `format` with the geometry at the start of a new
 // image, before any sector: a result cut short keeps it, so that the sectors it
 // holds stay usable as an image (its size tells how many there are).

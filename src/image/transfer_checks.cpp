@@ -18,7 +18,22 @@ bool starts_with_hdf_header(const std::uint8_t* bytes) {
     return std::memcmp(bytes, "RS-IDE", 6) == 0 && (bytes[7] == revision_1_0 || bytes[7] == revision_1_1);
 }
 
+// Two names of one file, also when it does not exist yet (an OUT still to be made).
+bool same_name(const std::string& a, const std::string& b) {
+    std::error_code ec_a, ec_b;
+    const auto x = std::filesystem::weakly_canonical(a, ec_a), y = std::filesystem::weakly_canonical(b, ec_b);
+    return !ec_a && !ec_b && x == y;
+}
+
 }  // namespace
+
+const char* checksum_file_clash(const std::string& checksum_path, std::initializer_list<TransferSide> sides) {
+    for (const TransferSide& side : sides) {
+        if (!side.path.empty() && (same_name(checksum_path, side.path) || platform::same_data(checksum_path, side.path)))
+            return side.role;
+    }
+    return platform::is_device(checksum_path) ? "a device" : nullptr;
+}
 
 ImageFileFormat read_image_format(const std::string& path) {
     ImageFileFormat found;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -50,5 +51,16 @@ struct Room {
     std::uint64_t needed = 0, free = 0;
 };
 Room room_for_image(const ProgramState& state, const std::string& path);
+
+// A file a transfer reads or writes, with what it is to the user ("the image").
+struct TransferSide {
+    std::string path;
+    const char* role;
+};
+
+// What the checksum file `checksum_path` would destroy: the role of the side it
+// names or leads to (the same name, the same file, or a loop device over it),
+// "a device" for any device; nullptr when it may take the checksum.
+const char* checksum_file_clash(const std::string& checksum_path, std::initializer_list<TransferSide> sides);
 
 }  // namespace retrodisk::image

@@ -39,6 +39,7 @@ struct TransferResult {
     BadSectors bad{};                  // unreadable sectors a rescue read filled with zeros
     std::string rescue_hint{};         // how to retry them, with the map's name
     bool stopped_at_medium_end = false;  // an image of unknown size went on past the medium
+    std::string removed_result{};      // the result file a damaged source left incomplete, removed
     std::string reason{};              // the file and the system's reason, e.g. "card.img: No space left on device"
 
     // Both sides were opened and the copy ran (to its end or to a stop).

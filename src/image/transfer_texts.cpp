@@ -95,6 +95,8 @@ std::vector<ui::Message> described_messages(TransferKind kind, const TransferRes
 std::vector<ui::Message> result_messages(TransferKind kind, const TransferResult& r) {
     std::vector<ui::Message> messages = described_messages(kind, r);
     if (!messages.empty()) messages.front() = with_reason(std::move(messages.front()), r.reason);
+    if (!r.removed_result.empty())
+        messages.push_back(warning_box(r.removed_result + " was removed: the copy did not complete."));
     return messages;
 }
 
@@ -172,6 +174,18 @@ ui::Message empty_image_message(const std::string& path) {
 ui::Message no_room_message(const std::string& path, std::uint64_t needed, std::uint64_t free) {
     return error_box("The disk is too full for the image: " + std::to_string(needed) + " bytes needed, " +
                      std::to_string(free) + " free for " + path + ".");
+}
+
+std::string damaged_image_text(bool ended_early, const std::string& target, std::uint64_t first,
+                               std::uint64_t written) {
+    std::string text = ended_early ? "The image ended early: " : "The image failed its check: ";
+    if (written == 0) return text + "nothing was written, " + target + " is as it was.";
+    return text + "sectors " + std::to_string(first) + " to " + std::to_string(first + written - 1) + " of " + target +
+           " were written, the rest is as it was.";
+}
+
+ui::Message checksum_file_refusal(const std::string& path, const char* role) {
+    return error_box(path + " cannot take the checksum: it is " + role + ". Name a file of its own for --sha256.");
 }
 
 ui::Message replace_file_question(const std::string& path) {

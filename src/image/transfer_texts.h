@@ -65,6 +65,15 @@ struct WriteChecks {
 WriteChecks write_checks(const ProgramState& state, const std::string& path, const ImageFileFormat& found,
                          const WritePlan& plan);
 
+// What a write that a damaged image stopped left on the medium `target` ("drive
+// 0", or a file's name): "The image ended early: sectors 0 to 99 of drive 0 were
+// written, the rest is as it was." (or "failed its check"; `written` 0: nothing).
+std::string damaged_image_text(bool ended_early, const std::string& target, std::uint64_t first,
+                               std::uint64_t written);
+
+// "card.img cannot take the checksum: it is the image." (`role` from checksum_file_clash)
+ui::Message checksum_file_refusal(const std::string& path, const char* role);
+
 // "card.img exists: replace it?" (OK or Cancel) before a file is replaced.
 ui::Message replace_file_question(const std::string& path);
 

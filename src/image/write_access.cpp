@@ -64,7 +64,13 @@ std::string open_error_reason(const std::string& path, platform::OpenError error
             std::error_code ec;
             return std::filesystem::is_directory(path, ec) ? "Is a directory" : "Not a file or block device";
         }
-        case platform::OpenError::locked: return "In use by another program";
+        case platform::OpenError::locked: {
+            const std::string holder = platform::lock_holder(path);
+            return holder.empty() ? "In use by another program" : "In use by another program (" + holder + ")";
+        }
+        case platform::OpenError::read_only:
+            return platform::write_block(path) == platform::WriteBlock::write_protected ? "write-protected"
+                                                                                       : "Read-only file system";
         case platform::OpenError::other: break;
     }
     // Asked right after the failed open: the system's own words, e.g. "No space left on device".

@@ -1,12 +1,11 @@
 #include "mount/mount_medium.h"
 
-#include <unistd.h>
-
 #include <ctime>
 
 #include "mount/gemdos_tree.h"
 #include "mount/pelmor_tree.h"
 #include "pelmor/geometry_guess.h"
+#include "platform/medium_file.h"
 
 namespace retrodisk::mount {
 namespace {
@@ -22,14 +21,28 @@ std::string guess_geometry(image::ProgramState& state, pelmor::OpenedDisk& disk)
            std::to_string(state.cylinders) + " (guessed)";
 }
 
-// A medium the user may not write is mounted read-only, and says so; one that
-// is busy is refused, never quietly mounted read-only.
+// A medium the system or the user's rights keep from being written (a
+// write-protected card) is mounted read-only, and says so; one that is busy is
+// refused, never quietly mounted read-only.
 MountOpen read_only_choice(const image::ProgramState& state, const MountChoice& choice) {
     MountOpen result;
     result.read_only = choice.read_only;
-    if (!choice.read_only && ::access(image::selected_medium_path(state).c_str(), W_OK) != 0) {
+    if (choice.read_only) return result;
+    const std::string path = image::selected_medium_path(state);
+    switch (platform::write_block(path)) {
+    case platform::WriteBlock::none: break;
+    case platform::WriteBlock::write_protected:
+        result.read_only = true;
+        result.notes.push_back("the medium is read-only (write-protected): mounted read-only");
+        break;
+    case platform::WriteBlock::read_only_fs:
+        result.read_only = true;
+        result.notes.push_back("the medium is read-only (read-only file system): mounted read-only");
+        break;
+    case platform::WriteBlock::denied:
         result.read_only = true;
         result.notes.push_back("the medium cannot be written: mounted read-only");
+        break;
     }
     return result;
 }

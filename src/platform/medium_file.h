@@ -25,8 +25,23 @@ enum class OpenError {
     system_disk,   // a write to the disk that holds the running system: refused unopened
     not_a_medium,  // neither a regular file nor a block device
     locked,        // another program of ours reads or writes it
+    read_only,     // the system lets it be read but never written (a write-protected card, a read-only file system)
     other
 };
+
+// Why a drive or file that can be read could not be opened for writing, as far
+// as the system tells without opening it so.
+enum class WriteBlock {
+    none,
+    write_protected,  // a block device the kernel marks read-only (BLKROGET)
+    read_only_fs,     // a file on a read-only file system
+    denied,           // the user may not write it
+};
+WriteBlock write_block(const std::string& path);
+
+// The program that holds the advisory lock of `path` (or of the file behind a
+// loop device), as "retrodisk-cli, process 1234"; empty when the system does not say.
+std::string lock_holder(const std::string& path);
 
 class MediumFile {
 public:
@@ -38,7 +53,9 @@ public:
     MediumFile& operator=(MediumFile&& other) noexcept;
 
     // Opens an existing file or device. Writers take an exclusive advisory lock
-    // so that two programs never write one medium at once; a block device is
+    // so that two programs never write one medium at once; a loop device takes
+    // the lock of the file behind it too, so that the file and the device over
+    // it are one medium; a block device is
     // opened for writing only when nothing holds it (O_EXCL), and never when it
     // holds the running system. When the user may not open a block device and
     // drive elevation is on, the system is asked for it (platform/elevation.h).
@@ -67,9 +84,10 @@ public:
     void close();
 
 private:
-    explicit MediumFile(int fd) : fd_(fd) {}
+    explicit MediumFile(int fd, int backing_fd = -1) : fd_(fd), backing_fd_(backing_fd) {}
     static MediumFile failed(OpenError error);
     int fd_ = -1;
+    int backing_fd_ = -1;  // the file behind a loop device, open for its lock
     OpenError error_ = OpenError::none;
 };
 

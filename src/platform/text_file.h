@@ -6,8 +6,9 @@
 
 namespace retrodisk::platform {
 
-// Creates or replaces `path` with `text`; false when it cannot be created or
-// written completely (errno holds the reason).
+// Creates or replaces `path` with `text`, written under a temporary name beside
+// it and renamed when complete; false when it cannot be created or written
+// completely (errno holds the reason, and `path` is as it was).
 bool write_text_file(const std::string& path, std::string_view text);
 
 }  // namespace retrodisk::platform

@@ -61,6 +61,7 @@ expect_eq "--compress xz" same "$(xz -dc "$work/forced" | cmp -s - "$img" && ech
 # SHA-256 in the same pass is sha256sum's, and its file passes sha256sum -c.
 for cmd in "read $img r.hdf --format hdf --chs 32,8,16" "write $img.xz $target --yes" "convert $img c.hdf --format raw --chs 32,8,16" "read $img r.img.zst --yes"; do
   set -- $cmd
+  rm -f "$work/sum"  # an existing checksum file is replaced only after a question
   out=$(cd "$work" && "$CLI" $cmd --sha256 sum 2>&1); expect_eq "sha256 $1 $3 exit" 0 $?
   hashed=$([ "$1" = write ] && echo "$2" || echo "$3")
   expect_contains "sha256 $1 $3 value" "sha256: $(cd "$work" && sha256sum "$hashed" | cut -c1-64)" "$out"

@@ -26,9 +26,18 @@ struct Identity {
 // The file a loop device reads, as its status gives it (needs read access to
 // the device) and as the name the kernel shows in sysfs leads to: on layered file
 // systems the two may differ, and either one matching is enough.
+bool is_loop_device(const struct stat& st) { return S_ISBLK(st.st_mode) && major(st.st_rdev) == 7; }
+
+std::string backing_file_of(const std::string& name) {
+    std::ifstream backing("/sys/block/" + name + "/loop/backing_file");
+    std::string file;
+    std::getline(backing, file);
+    return file;
+}
+
 std::vector<Identity> loop_backing(const struct stat& st) {
     std::vector<Identity> found;
-    if (!S_ISBLK(st.st_mode) || major(st.st_rdev) != 7) return found;  // 7: loop devices
+    if (!is_loop_device(st)) return found;
     const std::string name = "loop" + std::to_string(minor(st.st_rdev));
     const int fd = ::open(("/dev/" + name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -37,10 +46,9 @@ std::vector<Identity> loop_backing(const struct stat& st) {
             found.push_back({static_cast<dev_t>(info.lo_device), static_cast<ino_t>(info.lo_inode)});
         ::close(fd);
     }
-    std::ifstream backing("/sys/block/" + name + "/loop/backing_file");
-    std::string file;
+    const std::string file = backing_file_of(name);
     struct stat backing_st {};
-    if (std::getline(backing, file) && ::stat(file.c_str(), &backing_st) == 0)
+    if (!file.empty() && ::stat(file.c_str(), &backing_st) == 0)
         found.push_back({backing_st.st_dev, backing_st.st_ino});
     return found;
 }
@@ -72,6 +80,17 @@ bool same_data(const std::string& a, const std::string& b) {
     if (!x.own || !y.own) return false;
     if (*x.own == *y.own || contains(x.backing, *y.own) || contains(y.backing, *x.own)) return true;
     return std::any_of(x.backing.begin(), x.backing.end(), [&y](const Identity& id) { return contains(y.backing, id); });
+}
+
+std::string loop_backing_file(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !is_loop_device(st)) return {};
+    return backing_file_of("loop" + std::to_string(minor(st.st_rdev)));
+}
+
+bool is_device(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISBLK(st.st_mode) || S_ISCHR(st.st_mode));
 }
 
 long long free_bytes_for(const std::string& path) {

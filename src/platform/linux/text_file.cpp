@@ -1,27 +1,44 @@
 #include "platform/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <vector>
 
 #include "platform/linux/move_all.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::platform {
-
 bool write_text_file(const std::string& path, std::string_view text) {
-    OwnedFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // Written beside its final name and renamed over it once complete: a failed
+    // or interrupted write leaves an existing file as it was, and what has the
+    // name is never half a file.
+    std::string temporary = path + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    OwnedFd fd(::mkostemp(name.data(), O_CLOEXEC));
     if (fd.get() < 0) return false;
+    temporary.assign(name.data());
+    const auto give_up = [&temporary] {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    };
     errno = 0;
     const std::size_t written = move_all(text.size(), [&](std::size_t done, std::size_t remaining) {
         return ::write(fd.get(), text.data() + done, remaining);
     });
     if (written != text.size()) {
         if (errno == 0) errno = ENOSPC;  // the system took nothing and said nothing
-        return false;
+        return give_up();
     }
-    return fd.reset() == 0;
+    if (::fchmod(fd.get(), 0644) != 0 || ::fsync(fd.get()) != 0 || fd.reset() != 0) return give_up();
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return give_up();
+    return true;
 }
 
 }  // namespace retrodisk::platform
