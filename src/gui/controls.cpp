@@ -67,10 +67,10 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ListBox::startDrag(Qt::DropActions) {
-    QMimeData* data = drag_out ? drag_out() : nullptr;
-    if (!data) return;
+    QMimeData* offered = drag_out ? drag_out() : nullptr;
+    if (!offered) return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(offered);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 

@@ -49,6 +49,7 @@ bool read_control(const QJsonObject& object, ControlTemplate& control, QString* 
     control.picture = object.value("picture").toInt();
     control.pressed_picture = object.value("pressed").toInt();
     control.group = object.value("group").toString().toStdString();
+    control.widest = object.value("widest").toString().toStdString();
     const QJsonArray range = object.value("range").toArray();
     if (range.size() == 2) {
         control.range_min = range[0].toInt();

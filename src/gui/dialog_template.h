@@ -27,6 +27,7 @@ struct ControlTemplate {
     int picture = 0;               // picture buttons: the normal picture
     int pressed_picture = 0;       // and the one shown while the handler runs (0: none)
     std::string group;             // radio buttons of one group share a name
+    std::string widest;            // edits: the widest text they must show whole
     int range_min = 0;             // progress bars
     int range_max = 100;
 

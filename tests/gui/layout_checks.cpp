@@ -119,6 +119,13 @@ LabelNeeds qt_label_needs(const QFont& font) {
                 pixels += QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
                 break;
             }
+            case ControlKind::edit: {
+                if (control.widest.empty()) return {};
+                // The frame and the margin a line edit keeps inside it.
+                int frame = control.has("border") ? style.pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+                pixels = QSize(metrics.horizontalAdvance(gui::to_qt(control.widest)) + 2 * frame + 4, 1);
+                break;
+            }
             default: return {};
         }
         return units_for(pixels, units);

@@ -17,8 +17,9 @@
 
 namespace retrodisk::test {
 
-// The dialog units a control's label needs inside `place`, the control's place
-// in dialog units; an empty size for a control that shows no label.
+// The dialog units a control's label (or an edit's widest text) needs inside
+// `place`, the control's place in dialog units; an empty size for a control
+// that shows no label.
 using LabelNeeds = std::function<QSize(const gui::ControlTemplate& control, const QRect& place)>;
 
 // One line per fault, naming the window and the controls.

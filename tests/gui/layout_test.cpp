@@ -44,7 +44,8 @@ TEST(Layout, ControlsOnOneAnotherOutsideTheWindowOrTooSmallForTheirLabelsAreFoun
           {"name": "straddle", "kind": "edit",     "place": [60, 30, 12, 8]},
           {"name": "cramped",  "kind": "static",   "text": "A label far too long for its place", "place": [4, 48, 30, 8]},
           {"name": "boxed",    "kind": "checkbox", "text": "Verify", "place": [40, 48, 12, 10]},
-          {"name": "beyond",   "kind": "checkbox", "text": "On", "place": [100, 60, 30, 10]}
+          {"name": "beyond",   "kind": "checkbox", "text": "On", "place": [100, 60, 30, 10]},
+          {"name": "number",   "kind": "edit",     "place": [4, 58, 8, 10], "styles": ["border"], "widest": "255"}
         ]})");
     ASSERT_TRUE(layout);
     auto faults = faults_of(*layout);
@@ -54,6 +55,7 @@ TEST(Layout, ControlsOnOneAnotherOutsideTheWindowOrTooSmallForTheirLabelsAreFoun
         "sample: cramped [4,48 30x8]'s label needs",
         "sample: boxed [40,48 12x10]'s label needs",
         "sample: beyond [100,60 30x10] reaches outside the window's 120x70",
+        "sample: number [4,58 8x10]'s label needs",
     };
     for (const char* fault : expected) {
         EXPECT_TRUE(std::any_of(faults.begin(), faults.end(),
