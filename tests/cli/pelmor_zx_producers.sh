@@ -147,6 +147,14 @@ done
 expect_eq "tap stored" "loader|re1game|game.tap" "$(cat "$work/tap.names")"
 expect_eq "tzx stored as tap" "$(cat "$work/tap.names")" "$(cat "$work/tzx.names")"
 expect_eq "tzx disk equals tap disk" "$(sha1sum < "$work/tap.img")" "$(sha1sum < "$work/tzx.img")"
+# Half a download of a tape: the whole blocks before the cut are stored, the cut
+# one is refused.
+head -c $(( $(stat -c %s "$work/tap/game.tap") - 50 )) "$work/tap/game.tap" > "$work/bad/cut.tap"
+new_disk "$disk"
+pel import "$disk" "$work/bad/cut.tap" >"$work/names" 2>"$work/err"
+expect_eq "cut tape exit" 1 $?
+expect_eq "cut tape stores the whole blocks" "loader" "$(sed 's/ *$//' "$work/names" | paste -sd'|')"
+expect_eq "cut tape refusal" "Problem: Faulty TAP file" "$(cat "$work/err")"
 mkdir -p "$work/tapes"
 pel export "$work/tzx.img" L:loader --to "$work/tapes" >/dev/null
 expect_contains "exported tape lists" 'Program: "loader' "$(tzxlist "$work/tapes/loader.tap")"
