@@ -45,5 +45,11 @@ expect_contains "mkdir in it" "Read-only file system" "$(mkdir "$m2/0 ONE/NEW" 2
 err=$("$CLI" write "$work/small.img" "$ro" --yes 2>&1); expect_eq "write to a write-protected card" 1 $?
 expect_contains "write: read-only, before any question" "Error: The medium is read-only
 $ro: write-protected" "$err"
+for cmd in "put drive:0 --partition 0 $work/hello.txt" "mkdir drive:0 --partition 0 NEWDIR" \
+           "pelmor init drive:0 --chs 32,8,100 --yes"; do
+  err=$(RETRODISK_DRIVES="$ro" "$CLI" $cmd 2>&1); expect_eq "${cmd%% *} to a write-protected card" 1 $?
+  expect_contains "${cmd%% *}: read-only, with the reason" "Error: The medium is read-only
+$ro: write-protected" "$err"
+done
 expect_eq "write-protected card unchanged" "$before" "$(sha256sum < "$img")"
 finish
