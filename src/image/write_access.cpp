@@ -52,7 +52,7 @@ bool obtain_write_access(const ProgramState& state, Medium& medium, ui::Prompts&
 }
 
 std::string open_error_reason(const std::string& path, platform::OpenError error) {
-    const std::string refusal = open_refusal_text(path, error);
+    const std::string refusal = error == platform::OpenError::read_only ? std::string() : open_refusal_text(path, error);
     if (!refusal.empty()) return refusal;
     switch (error) {
         case platform::OpenError::none: return {};

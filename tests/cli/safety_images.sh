@@ -7,8 +7,12 @@ set -u
 . "$TESTS_DIR/support/cli_lib.sh"
 cd "$work" || exit 1
 
-loop=""
-cleanup() { [ -n "$loop" ] && losetup -d "$loop"; cd /; rm -rf "$work"; }
+loop="" ro=""
+cleanup() {
+  [ -n "$loop" ] && losetup -d "$loop"
+  [ -n "$ro" ] && { blockdev --setrw "$ro"; losetup -d "$ro"; }
+  cd /; rm -rf "$work"
+}
 trap cleanup EXIT
 
 # A card with an RS-IDE header, its RAW form, a short and an empty file, and
@@ -150,7 +154,82 @@ exec 9> held.img; flock -x 9
 row "second writer refused"         1 "held.img: In use by another program" - -- "$CLI" read small.img held.img --yes
 exec 9>&-
 
+# --sha256 FILE never names a file of the transfer nor a device, and replaces an
+# existing FILE only after a question.
+row "sha256 is the read's OUT"      1 "r.img cannot take the checksum: it is the image." - -- \
+  "$CLI" read small.img r.img --sha256 r.img
+row "sha256 is the read's medium"   1 "small.img cannot take the checksum: it is the medium." - -- \
+  "$CLI" read small.img r.img --sha256 small.img
+row "sha256 is write's IMAGE"       1 "card.raw cannot take the checksum: it is the image." - -- \
+  "$CLI" write card.raw small.img --sha256 card.raw --yes
+row "sha256 is write's medium"      1 "small.img cannot take the checksum: it is the medium." - -- \
+  "$CLI" write card.raw small.img --sha256 ./small.img --yes
+row "sha256 is convert's OUT"       1 "x.hdf cannot take the checksum: it is the result." - -- \
+  "$CLI" convert card.raw x.hdf --sha256 x.hdf
+row "sha256 is a device"            1 "/dev/null cannot take the checksum: it is a device." - -- \
+  "$CLI" read small.img r.img --sha256 /dev/null
+echo old > sum.txt
+row "sha256 existing unanswered"    3 "sum.txt exists: replace it?" - -- "$CLI" read small.img r.img --sha256 sum.txt
+row "sha256 existing with --yes"    0 "20 sectors copied" "r.img|sum.txt" -- \
+  "$CLI" read small.img r.img --sha256 sum.txt --yes
+expect_eq "sha256 file replaced" "$(sha256sum r.img)" "$(cat sum.txt)"
+expect_eq "no temporary left" "" "$(ls | grep '^sum.txt.' || true)"
+rm -f r.img sum.txt
+
+# Damaged compressed images: a write says which sectors of the medium it wrote;
+# a convert leaves no part of a result behind. Streams that do not state their
+# size are read to their end.
+head -c $((600 * 512)) /dev/urandom > target.img
+gzip -c big.img > whole.img.gz
+head -c $(( $(stat -c %s whole.img.gz) / 2 )) whole.img.gz > cut.img.gz
+cp target.img target.before
+row "write cut gz"                  1 "The image ended early: sectors 0 to" target.img -- \
+  "$CLI" write cut.img.gz target.img --yes
+last=$(sed -n 's/.*ended early: sectors 0 to \([0-9]*\) of .*/\1/p' err.txt)
+expect_eq "cut gz: the sectors said were written" "$(head -c $(( (last + 1) * 512 )) big.img | sha256sum)" \
+  "$(head -c $(( (last + 1) * 512 )) target.img | sha256sum)"
+expect_eq "cut gz: the rest is as it was" "$(tail -c +$(( (last + 1) * 512 + 1 )) target.before | sha256sum)" \
+  "$(tail -c +$(( (last + 1) * 512 + 1 )) target.img | sha256sum)"
+expect_contains "cut gz: the stream's reason" "cut.img.gz: the compressed data ends early" "$(cat err.txt)"
+if command -v bzip2 > /dev/null; then
+  bzip2 -c big.img > bad.img.bz2
+  printf 'XXXXXXXX' | dd of=bad.img.bz2 bs=1 seek=$(( $(stat -c %s bad.img.bz2) / 2 )) conv=notrunc status=none
+  row "write corrupt bz2"           1 "The image failed its check: " target.img -- \
+    "$CLI" write bad.img.bz2 target.img --yes
+  rm -f bad.img.bz2
+fi
+row "convert cut gz"                1 "out.hdf was removed: the copy did not complete." - -- \
+  "$CLI" convert cut.img.gz out.hdf --format raw --chs 50,10,1
+expect_eq "convert cut gz leaves no result" "no" "$([ -e out.hdf ] && echo yes || echo no)"
+gzip -c card.hdf > card.hdf.gz
+row "convert whole gz"              0 "64 sectors copied" out.img -- "$CLI" convert card.hdf.gz out.img
+expect_eq "convert whole gz holds all" "$(sha256sum < card.raw)" "$(sha256sum < out.img)"
+row "identify gz holding hdf"       0 "sectors: 64" - -- "$CLI" identify card.hdf.gz
+row "identify gz holding raw"       0 "sectors: 500" - -- "$CLI" identify whole.img.gz
+rm -f target.img target.before whole.img.gz cut.img.gz card.hdf.gz out.img
+
 if [ -n "$loop" ]; then
+  # The file behind a loop device and the device are one medium: a writer of
+  # one is refused while the other is held.
+  exec 8< backing.img; flock -x 8
+  row "write loop while its file is held" 1 "$loop: In use by another program" - -- \
+    "$CLI" write big.img "$loop" --yes
+  exec 8<&-
+  row "sha256 is the loop device"   1 "cannot take the checksum: it is the medium." - -- \
+    "$CLI" read drive:0 r.img --sha256 "$loop"
+  row "sha256 is the loop's backing file" 1 "backing.img cannot take the checksum: it is the medium." - -- \
+    "$CLI" read "$loop" r.img --sha256 backing.img
+  # A write-protected card (losetup -r, blockdev --setro): said before any question.
+  for how in losetup blockdev; do
+    if [ $how = losetup ]; then ro=$(losetup -r -f --show big.img) || continue
+    else ro=$(losetup -f --show big.img) || continue; blockdev --setro "$ro"; fi
+    row "write to a read-only card ($how)" 1 "The medium is read-only" - -- \
+      env RETRODISK_DRIVES="$ro" "$CLI" write card.raw drive:0 --yes
+    expect_contains "read-only card ($how): the reason" "$ro: write-protected" "$(cat err.txt)"
+    expect_eq "read-only card ($how): no question" "" "$(grep 'Are you sure' err.txt)"
+    # The kernel keeps a device's --setro past its detach: undone for the next user.
+    blockdev --setrw "$ro"; losetup -d "$ro"; ro=""
+  done
   row "read loop into its backing file" 1 "Source and result are the same file." - -- \
     "$CLI" read drive:0 backing.img --yes
   row "read loop device into its backing file" 1 "Source and result are the same file." - -- \

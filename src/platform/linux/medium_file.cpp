@@ -165,6 +165,13 @@ MediumFile MediumFile::open_existing(const std::string& path, Access access) {
         ::close(fd);
         return failed(OpenError::not_a_medium);
     }
+    // Kernels open a read-only block device for writing and fail every write:
+    // refused here, before anything is written.
+    int marked_read_only = 0;
+    if (writes && S_ISBLK(st.st_mode) && ::ioctl(fd, BLKROGET, &marked_read_only) == 0 && marked_read_only != 0) {
+        ::close(fd);
+        return failed(OpenError::read_only);
+    }
     // Readers share with readers but wait for no writer: a busy medium is refused.
     if (::flock(fd, (writes ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         ::close(fd);

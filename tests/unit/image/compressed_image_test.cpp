@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "image/image_file_storage.h"
 #include "image/image_sink.h"
 #include "image/image_source.h"
 #include "support/temp_dir.h"
@@ -89,6 +90,8 @@ TEST_P(ReadCompressed, GivesTheImageTheToolCompressed) {
     const Drained d = drain(*opened.source);
     EXPECT_EQ("", d.error);
     EXPECT_TRUE(d.bytes == image);
+    // A size the container does not state is found by reading to the end.
+    EXPECT_EQ(image.size(), size_read_through(dir.file("c.bin")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,6 +140,8 @@ TEST_P(ReadDamaged, IsAnError) {
     }
     const Drained d = drain(*opened.source);
     EXPECT_NE(std::string::npos, d.error.find(dir.file("c.bin") + ": ")) << d.error;
+    // A cut file ends early; a changed one fails its check (what a write then says).
+    EXPECT_EQ(std::string(c.name).ends_with("_cut"), opened.source->ended_early()) << d.error;
 }
 
 // cut: the first two thirds; flip: one byte of the middle changed; trailer: a

@@ -2,11 +2,16 @@
 // the image file in the same pass, and a rescue read past unreadable sectors.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "image/checksum_file.h"
 #include "image/drive_to_image.h"
 #include "image/hdf_header.h"
 #include "image/image_to_medium.h"
+#include "image/transfer_checks.h"
 #include "image/transfer_texts.h"
 #include "support/faulty_storage.h"
 #include "support/shell.h"
@@ -155,6 +160,53 @@ TEST(TransferChecks, RescueReadsOnAndMapsTheBadSectors) {
             << messages[1].text;
         EXPECT_NE(std::string::npos, text_of(out + ".map").find("-"));
     }
+}
+
+}  // namespace
+}  // namespace retrodisk::image
+
+namespace retrodisk::image {
+namespace {
+
+// The checksum file never overwrites a side of the transfer, by whatever name
+// it reaches it, nor a device; a file of its own may take it.
+TEST(TransferChecks, ChecksumFileIsNoSideOfTheTransfer) {
+    retrodisk::test::TempDir dir;
+    retrodisk::test::write_file(dir.file("card.img"), std::vector<std::uint8_t>(512, 1));
+    std::filesystem::create_hard_link(dir.file("card.img"), dir.file("link.img"));
+    std::filesystem::create_symlink(dir.file("card.img"), dir.file("sym.img"));
+    const std::string out = dir.file("new.img");  // not made yet
+    const auto clash = [&](const std::string& checksum) -> std::string {
+        const char* role = checksum_file_clash(checksum, {{dir.file("card.img"), "the image"}, {out, "the result"}});
+        return role != nullptr ? role : "";
+    };
+    EXPECT_EQ("the image", clash(dir.file("card.img")));
+    EXPECT_EQ("the image", clash(dir.file("link.img")));
+    EXPECT_EQ("the image", clash(dir.file("sym.img")));
+    EXPECT_EQ("the result", clash(out));
+    EXPECT_EQ("the result", clash(dir.path().string() + "/./new.img"));
+    EXPECT_EQ("a device", clash("/dev/null"));
+    EXPECT_EQ("", clash(dir.file("card.sha256")));
+}
+
+// The checksum replaces an existing file whole, through a temporary name that
+// does not stay behind.
+TEST(TransferChecks, ChecksumFileReplacedWhole) {
+    retrodisk::test::TempDir dir;
+    const std::string sum = dir.file("card.sha256");
+    retrodisk::test::write_file(sum, std::vector<std::uint8_t>(1000, 'x'));
+    ASSERT_TRUE(write_checksum_file(sum, std::string(64, 'a'), "card.img"));
+    const auto bytes = retrodisk::test::read_file(sum);
+    EXPECT_EQ(std::string(64, 'a') + "  card.img\n", std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()));
+    // A folder that takes no new file: the old checksum stays as it was.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(write_checksum_file(sum, std::string(64, 'b'), "card.img"));
+        const auto kept = retrodisk::test::read_file(sum);
+        EXPECT_EQ(std::string(64, 'a') + "  card.img\n", std::string(kept.begin(), kept.end()));
+    }
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all);
 }
 
 }  // namespace

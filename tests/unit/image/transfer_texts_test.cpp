@@ -74,5 +74,16 @@ TEST(TransferTexts, WriteQuestions) {
     EXPECT_EQ(1u, write_questions(state).size());
 }
 
+// What a damaged image left on the medium, with the sector numbers of the medium.
+TEST(TransferTexts, DamagedImageSaysWhatWasWritten) {
+    EXPECT_EQ("The image ended early: sectors 0 to 99 of drive 0 were written, the rest is as it was.",
+              damaged_image_text(true, "drive 0", 0, 100));
+    EXPECT_EQ("The image failed its check: sectors 10 to 10 of card.img were written, the rest is as it was.",
+              damaged_image_text(false, "card.img", 10, 1));
+    EXPECT_EQ("The image ended early: nothing was written, drive 3 is as it was.",
+              damaged_image_text(true, "drive 3", 5, 0));
+}
+
 }  // namespace
+
 }  // namespace retrodisk::image
