@@ -178,8 +178,11 @@ bool store_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const st
 }
 
 bool commit_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry) {
+    // No barrier after the entry: what follows (the next file's data, in free
+    // clusters) may reach the medium in any order with it, and the next barrier
+    // or the operation's final store takes it along.
     return store_barrier(volume) && write_fats(volume) && store_barrier(volume) &&
-           store_entry(volume, dir, slot, entry, false) && store_barrier(volume);
+           store_entry(volume, dir, slot, entry, false);
 }
 
 AddResult folder_name(const std::string& text, StoredName& name) {

@@ -55,8 +55,9 @@ AddResult folder_name(const std::string& text, StoredName& name);
 bool store_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry, bool whole_root);
 
 // Stores an entry whose clusters are written: a barrier, both FATs, a barrier,
-// the entry, a barrier. False when a stage failed; the clusters then stay
-// allocated, since the FATs or the entry may have reached the medium.
+// the entry; the caller's final store (a flush) follows. False when a stage
+// failed; the clusters then stay allocated, since the FATs or the entry may
+// have reached the medium.
 bool commit_entry(FatVolume& volume, Directory& dir, std::uint32_t slot, const std::uint8_t* entry);
 
 // Creates the folder `text` (as typed) in the held directory, stamped `now`.

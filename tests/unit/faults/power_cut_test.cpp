@@ -2,7 +2,9 @@
 // number of sectors it writes: the writes before the cut are stored, the later
 // ones report success and store nothing. Whatever the cut, fsck.fat finds no
 // more than lost clusters (and the FAT copies one write apart), every file that
-// was there reads back as it was, and a later put leaves them so too.
+// was there reads back as it was, and a later put leaves them so too. A move
+// stores the new entry before it deletes the old one: cut between the two, the
+// file is under both names (fsck.fat: "share clusters"), never under none.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,6 +108,9 @@ struct Operation {
     std::function<void(gemdos::Volume&, const TempDir&)> run;
     std::vector<KnownFile> made;    // what the operation stores when it is not cut
     std::vector<std::string> gone;  // known files it takes away (or renames) when not cut
+    // What fsck.fat says where a move was cut between storing the new entry and
+    // deleting the old one: the file is there under both names (never under none).
+    std::string under_both_names = {};
 };
 
 struct NullReport final : gemdos::AddReport {
@@ -158,6 +163,16 @@ std::vector<Operation> operations(const TempDir& pc) {
         {"remove", [](gemdos::Volume& v, const TempDir&) { gemdos::delete_entry(v, entry_named(v, "README.TXT")); },
          {},
          {"README.TXT"}},
+        {"move to another folder",
+         [](gemdos::Volume& v, const TempDir&) {
+             gemdos::Directory root = v.current;
+             gemdos::enter_path(v, "GAMES");
+             gemdos::rename_entry(v, entry_named(v, "BIG.PRG"), root, stored("BIG     PRG"));
+         },
+         {{"BIG.PRG", pattern(3000, 2)}},
+         {"GAMES/BIG.PRG"},
+         "/BIG.PRG  and\n/GAMES/BIG.PRG\n  share clusters.\n  Truncating second to 0 bytes.\n/GAMES/BIG.PRG\n"
+         "  File size is 3000 bytes, cluster chain length is 0 bytes.\n  Truncating file to 0 bytes.\n"},
     };
 }
 
@@ -199,10 +214,17 @@ TEST(PowerCut, EveryCutLeavesAtWorstLostClusters) {
         for (const KnownFile& file : op.made) EXPECT_TRUE(read_back(whole, file.path) == file.bytes) << file.path;
         for (const std::string& path : op.gone) EXPECT_FALSE(read_back(whole, path).has_value()) << path;
 
+        int under_both_names = 0;
+        auto expect_sound = [&](const std::string& findings) {
+            if (!op.under_both_names.empty() && findings == op.under_both_names) return;
+            EXPECT_EQ("", findings);
+        };
         for (std::uint64_t cut = 0; cut <= total; ++cut) {
             SCOPED_TRACE("cut after " + std::to_string(cut) + " sectors");
             const std::vector<std::uint8_t> bytes = run_cut(op, pc, cut).first;
-            EXPECT_EQ("", fsck_findings(bytes));
+            const std::string findings = fsck_findings(bytes);
+            expect_sound(findings);
+            if (!op.under_both_names.empty() && findings == op.under_both_names) ++under_both_names;
             expect_known_files(bytes, op);
             // A later put takes free clusters only: the files stay as they were.
             auto medium = memory_medium(bytes);
@@ -210,10 +232,11 @@ TEST(PowerCut, EveryCutLeavesAtWorstLostClusters) {
             ASSERT_TRUE(volume.has_value());
             put(*volume, {pc.file("later.bin")});
             const std::vector<std::uint8_t> after = stored_bytes(*medium);
-            EXPECT_EQ("", fsck_findings(after));
+            expect_sound(fsck_findings(after));
             expect_known_files(after, op);
             EXPECT_TRUE(read_back(after, "LATER.BIN") == pattern(6000, 9));
         }
+        EXPECT_LE(under_both_names, 1);  // one cut only: between the two entries
     }
 }
 
