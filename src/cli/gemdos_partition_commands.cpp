@@ -76,7 +76,11 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
     seek->add_option("--count", seek_options.count, "Sectors to search (default: the whole medium)");
     seek->callback([&context] {
         auto disk = open_gemdos_disk(context, seek_options, "seek");
-        if (disk) context.finish(run_seek(context, *disk, true));
+        if (!disk) return;
+        const bool done = run_seek(context, *disk, true);
+        if (!done && context.activity.abort_requested())
+            std::cerr << "seek: interrupted: the rows above are what it found until then\n";
+        context.finish(done);
     });
 
     static MediumOptions write_options;
