@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,12 @@ struct CommandContext {
     ConsoleActivity activity;
     NoDialogs dialogs;
     int exit_code = exit_done;
+
+    // What a library loop polls between two safe points: true once Ctrl-C,
+    // SIGTERM or SIGHUP asked the command to stop.
+    std::function<bool()> stop_poll() {
+        return [this] { return activity.abort_requested(); };
+    }
 
     // Exit status after an operation: cancelled by a question, failed with a message, or done.
     int finish(bool ok) {

@@ -196,7 +196,7 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
         gemdos::ExtractOptions options;
         options.use_entry_time = !get_options.current_time;
         if (overwrite) options.replace_existing = [](const std::string&) { return true; };
-        options.stop_requested = [&context] { return context.activity.abort_requested(); };
+        options.stop_requested = context.stop_poll();
         ExtractConsole report(context);
         context.activity.wait_cursor();
         const gemdos::ExtractEnd end = gemdos::extract_to_folder(folder->volume, entries, destination, options, report);

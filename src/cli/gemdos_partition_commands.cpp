@@ -76,7 +76,11 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
     seek->add_option("--count", seek_options.count, "Sectors to search (default: the whole medium)");
     seek->callback([&context] {
         auto disk = open_gemdos_disk(context, seek_options, "seek");
-        if (disk) context.finish(run_seek(context, *disk, true));
+        if (!disk) return;
+        const bool done = run_seek(context, *disk, true);
+        if (!done && context.activity.abort_requested())
+            std::cerr << "seek: interrupted: the rows above are what it found until then\n";
+        context.finish(done);
     });
 
     static MediumOptions write_options;
@@ -150,11 +154,14 @@ void register_gemdos_partition_commands(CLI::App& app, CommandContext& context) 
         auto disk = open_gemdos_disk(context, extract_options, "extract-partition");
         if (!disk || !check_partition(context, *disk, extract_row, "extract-partition")) return;
         context.activity.wait_cursor();
-        const gemdos::PartitionCopy copy =
-            gemdos::extract_partition_file(*disk, extract_row, extract_path, context.state.swap_bytes);
+        const gemdos::PartitionCopy copy = gemdos::extract_partition_file(
+            *disk, extract_row, extract_path, context.state.swap_bytes, context.stop_poll());
         context.activity.arrow_cursor();
         std::cout << copy.partition.first_sector << ' ' << copy.partition.sector_count << '\n';
         if (auto message = gemdos::partition_copy_message(copy)) context.prompts.message_box(*message);
+        if (copy.status == gemdos::PartitionCopy::Status::stopped)
+            std::cerr << "extract-partition: " << gemdos::partition_copy_stopped_text(copy.bytes_written, extract_path)
+                      << '\n';
         context.finish(copy.status == gemdos::PartitionCopy::Status::done);
     });
 }

@@ -101,7 +101,8 @@ TableRestore restore_table(Disk& disk, const std::string& path) {
     return TableRestore::written;
 }
 
-PartitionCopy extract_partition_file(Disk& disk, int k, const std::string& path, bool swap_bytes) {
+PartitionCopy extract_partition_file(Disk& disk, int k, const std::string& path, bool swap_bytes,
+                                     const std::function<bool()>& stop_requested) {
     PartitionCopy copy;
     if (!disk.has_partition(k)) {
         copy.status = PartitionCopy::Status::no_partition;
@@ -113,7 +114,8 @@ PartitionCopy extract_partition_file(Disk& disk, int k, const std::string& path,
         copy.status = PartitionCopy::Status::file_unopened;
         return copy;
     }
-    ExtractOutcome outcome = extract_partition(*disk.medium, copy.partition, swap_bytes, *out);
+    ExtractOutcome outcome = extract_partition(*disk.medium, copy.partition, swap_bytes, *out, stop_requested);
+    copy.bytes_written = outcome.bytes_written;
     switch (outcome.status) {
         case ExtractOutcome::Status::done: break;
         case ExtractOutcome::Status::read_failed:
@@ -121,6 +123,7 @@ PartitionCopy extract_partition_file(Disk& disk, int k, const std::string& path,
             copy.failed_sector = outcome.failed_sector;
             break;
         case ExtractOutcome::Status::write_failed: copy.status = PartitionCopy::Status::write_failed; break;
+        case ExtractOutcome::Status::stopped: copy.status = PartitionCopy::Status::stopped; break;
     }
     return copy;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,12 +76,15 @@ SavedSectorCheck check_saved_sector(const std::string& path);
 TableRestore restore_table(Disk& disk, const std::string& path);
 
 struct PartitionCopy {
-    enum class Status { done, no_partition, file_unopened, read_failed, write_failed } status = Status::done;
+    enum class Status { done, no_partition, file_unopened, read_failed, write_failed, stopped } status = Status::done;
     Partition partition;              // the range copied (also on failure)
     std::uint64_t failed_sector = 0;  // medium sector that could not be read
+    std::uint64_t bytes_written = 0;  // what the file holds
 };
 
-// Copies partition `k` as stored into a new image file, words swapped when asked.
-PartitionCopy extract_partition_file(Disk& disk, int k, const std::string& path, bool swap_bytes);
+// Copies partition `k` as stored into a new image file, words swapped when asked;
+// `stop_requested` (when set) is polled before each chunk.
+PartitionCopy extract_partition_file(Disk& disk, int k, const std::string& path, bool swap_bytes,
+                                     const std::function<bool()>& stop_requested = {});
 
 }  // namespace retrodisk::gemdos

@@ -62,6 +62,11 @@ std::string entry_failed_text(const std::string& reason) {
     return reason.empty() ? entry_failed_line : std::string(entry_failed_line) + " " + reason;
 }
 
+std::string partition_copy_stopped_text(std::uint64_t bytes_written, const std::string& path) {
+    return "Interrupted: " + path + " holds the first " + std::to_string(bytes_written / 512) +
+           " sectors of the partition only.";
+}
+
 std::string extract_stopped_text(int files_copied, const std::string& next) {
     return "Interrupted: " + std::to_string(files_copied) + (files_copied == 1 ? " file" : " files") +
            " copied; " + next + " and what follows were not copied.";
@@ -111,7 +116,8 @@ std::optional<ui::Message> partition_copy_message(const PartitionCopy& copy) {
         case PartitionCopy::Status::read_failed: return sector_unread_message(copy.failed_sector);
         case PartitionCopy::Status::write_failed: return file_write_failed_message();
         case PartitionCopy::Status::done:
-        case PartitionCopy::Status::no_partition: break;
+        case PartitionCopy::Status::no_partition:
+        case PartitionCopy::Status::stopped: break;
     }
     return std::nullopt;
 }

@@ -34,6 +34,8 @@ inline constexpr const char* medium_unread_reason = "Read error on the medium";
 inline constexpr const char* chain_ends_early_reason = "Its cluster chain ends before its size";
 // A stop (Ctrl-C) during an extract: how far it got.
 std::string extract_stopped_text(int files_copied, const std::string& next);
+// A stop during the partition extract: what the file holds.
+std::string partition_copy_stopped_text(std::uint64_t bytes_written, const std::string& path);
 
 // The partition side's failures, all shown as "Error".
 ui::Message sector_unread_message(std::uint64_t sector);  // "Read error at sector N"

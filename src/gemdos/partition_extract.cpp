@@ -11,11 +11,15 @@ namespace retrodisk::gemdos {
 namespace {
 
 ExtractOutcome copy_partition(image::Medium& medium, const Partition& partition, bool swap_bytes,
-                              image::Storage& out) {
+                              image::Storage& out, const std::function<bool()>& stop_requested) {
     ExtractOutcome outcome;
     StoredSectors stored(medium);
     std::vector<std::uint8_t> chunk(std::size_t{image::chunk_sectors} * 512);
     for (std::uint32_t done = 0; done < partition.sector_count;) {
+        if (stop_requested && stop_requested()) {
+            outcome.status = ExtractOutcome::Status::stopped;
+            return outcome;
+        }
         std::uint32_t n = std::min(partition.sector_count - done, image::chunk_sectors);
         std::size_t bytes = std::size_t{n} * 512;
         std::uint64_t first = partition.first_sector + done;
@@ -43,8 +47,8 @@ ExtractOutcome copy_partition(image::Medium& medium, const Partition& partition,
 }  // namespace
 
 ExtractOutcome extract_partition(image::Medium& medium, const Partition& partition, bool swap_bytes,
-                                 image::Storage& out) {
-    ExtractOutcome outcome = copy_partition(medium, partition, swap_bytes, out);
+                                 image::Storage& out, const std::function<bool()>& stop_requested) {
+    ExtractOutcome outcome = copy_partition(medium, partition, swap_bytes, out, stop_requested);
     // Also after a failure: what was copied should be kept.
     const bool stored = out.flush();
     if (!stored && outcome.status == ExtractOutcome::Status::done) outcome.status = ExtractOutcome::Status::write_failed;

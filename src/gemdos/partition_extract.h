@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "gemdos/partition.h"
 #include "image/medium.h"
@@ -11,12 +12,14 @@
 namespace retrodisk::gemdos {
 
 struct ExtractOutcome {
-    enum class Status { done, read_failed, write_failed } status = Status::done;
+    enum class Status { done, read_failed, write_failed, stopped } status = Status::done;
     std::uint64_t failed_sector = 0;  // medium sector that could not be read
     std::uint64_t bytes_written = 0;
 };
 
+// `stop_requested` (when set) is polled before each chunk; true ends the copy
+// there, with the chunks before it in `out`.
 ExtractOutcome extract_partition(image::Medium& medium, const Partition& partition, bool swap_bytes,
-                                 image::Storage& out);
+                                 image::Storage& out, const std::function<bool()>& stop_requested = {});
 
 }  // namespace retrodisk::gemdos

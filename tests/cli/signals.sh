@@ -139,6 +139,17 @@ if [ $fuse_ok = yes ]; then
   expect_eq "get stopped: B whole" same "$(same "$work/B.BIN" "$work/got/B.BIN")"
   expect_eq "get stopped: medium unchanged" "$card_hash" "$(hash_of "$card")"
   expect_eq "get stopped: fsck" "" "$(fsck_findings "$card")"
+
+  # extract-partition: the card's byte at 8 MiB is held; SIGINT; the file holds what it says.
+  serve pcard "$card" $((8 << 20)) || echo "FUSE mount failed"
+  out=$(signal_at SIGINT "file:$work/pcard.flag" -- "$CLI" extract-partition "$work/pcard/disk" --partition 0 \
+        "$work/part.img" 2>&1)
+  expect_eq "extract-partition stopped: exit" 1 $?
+  n=$(printf '%s\n' "$out" | sed -n 's/.*holds the first \([0-9]*\) sectors of the partition only\./\1/p')
+  expect_eq "extract-partition stopped: status" yes "$([ -n "$n" ] && [ "$n" -gt 0 ] && [ "$n" -lt 32768 ] && echo yes)"
+  n=${n:-0}
+  expect_eq "extract-partition stopped: file equal" same \
+    "$(cmp -s <(bytes "$card" 0 $((n * 512))) "$work/part.img" && echo same)"
 else
   echo "held transfers skipped: no FUSE here"
 fi
