@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "image/compression_kind.h"
@@ -22,10 +21,6 @@ constexpr int zstd_level = 1;
 constexpr std::size_t encoder_output_bytes = 262144;
 
 struct SinkOptions {
-    // Bytes that will be written, when known: zstd stores it in the frame header
-    // (so a reader knows the size before writing it to a medium) and refuses a
-    // different count.
-    std::optional<std::uint64_t> total_size;
     // Compressor threads for xz and zstd; 0 takes one per processor.
     unsigned threads = 0;
 };

@@ -68,7 +68,6 @@ public:
                   !ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1));
         // A library built without threads refuses workers: it then compresses alone.
         ZSTD_CCtx_setParameter(context_, ZSTD_c_nbWorkers, static_cast<int>(thread_count(options)));
-        if (options.total_size) ok = ok && !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(context_, *options.total_size));
         return ok;
     }
 

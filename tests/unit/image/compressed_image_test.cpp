@@ -203,10 +203,10 @@ TEST_P(WriteCompressed, ToolsDecompressTheSameBytes) {
     if (!have_tool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
     TempDir dir;
     const auto image = card_like(2 * 1048576 + 128);
-    for (const bool size_given : {false, true}) {
+    for (const unsigned threads : {1u, 0u}) {  // one compressor thread, or one per processor
         SinkOptions options;
-        if (size_given) options.total_size = image.size();
-        const std::string out = dir.file(size_given ? "sized.out" : "out");
+        options.threads = threads;
+        const std::string out = dir.file("out" + std::to_string(threads));
         std::string error;
         auto sink = ImageSink::create(out, c.kind, options, error);
         ASSERT_TRUE(sink) << error;
@@ -224,7 +224,7 @@ TEST_P(WriteCompressed, ToolsDecompressTheSameBytes) {
         OpenedSource back = open_image_source(out);
         ASSERT_TRUE(back.source) << back.error;
         EXPECT_EQ(c.kind, back.source->compression());
-        if (c.kind == Compression::xz || (c.kind == Compression::zstd && size_given)) {
+        if (c.kind == Compression::xz) {
             EXPECT_EQ(image.size(), back.source->uncompressed_size().value_or(0));
         }
         EXPECT_TRUE(drain(*back.source).bytes == image);
