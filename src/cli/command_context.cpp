@@ -126,8 +126,11 @@ SelectedMedium select_medium(CommandContext& context, const MediumOptions& optio
         image::ImageOpen opened = image::open_image_file(state, medium);
         if (!opened.opened) {
             platform::MediumFile probe = platform::MediumFile::open_existing(medium, platform::Access::read);
-            context.prompts.message_box(image::with_reason(image::file_open_failed_message(),
-                                                           image::open_reason(medium, probe.open_error())));
+            std::string reason = image::open_reason(medium, probe.open_error());
+            // The file opens: what is in it is the reason (a damaged stream, a
+            // compressed kind that is not in this build).
+            if (reason.empty()) reason = image::read_image_format(medium).reason;
+            context.prompts.message_box(image::with_reason(image::file_open_failed_message(), reason));
             result.error = "cannot open " + medium;
             return result;
         }

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "image/drive_to_image.h"
 #include "image/compression_kind.h"
+#include "image/file_name.h"
 #include "image/image_to_medium.h"
 #include "image/image_tools.h"
 #include "image/medium_texts.h"
@@ -154,8 +155,7 @@ image::ImageFormat output_format(const ImageOptions& options) {
     if (!options.medium.format.empty()) return format_from_name(options.medium.format);
     std::filesystem::path name(options.out);
     if (image::compression_by_name(options.out) != image::Compression::none) name = name.stem();
-    const std::string extension = name.extension().string();
-    return extension == ".hdf" || extension == ".HDF" ? image::hdf : image::raw;
+    return image::ends_with_ignoring_case(name.extension().string(), ".hdf") ? image::hdf : image::raw;
 }
 
 // An output named the same as its source is refused before any question.

@@ -1,8 +1,9 @@
 #include "image/compression_kind.h"
 
 #include <algorithm>
-#include <cctype>
 #include <initializer_list>
+
+#include "image/file_name.h"
 
 namespace retrodisk::image {
 
@@ -10,12 +11,6 @@ namespace {
 
 bool starts_with(const std::uint8_t* start, std::size_t length, std::initializer_list<std::uint8_t> magic) {
     return length >= magic.size() && std::equal(magic.begin(), magic.end(), start);
-}
-
-bool ends_with_lower(const std::string& text, const std::string& ending) {
-    if (text.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), text.end() - static_cast<std::ptrdiff_t>(ending.size()),
-                      [](char e, char t) { return e == std::tolower(static_cast<unsigned char>(t)); });
 }
 
 }  // namespace
@@ -37,9 +32,9 @@ Compression detect_compression(const std::uint8_t* start, std::size_t length) {
 }
 
 Compression compression_by_name(const std::string& path) {
-    if (ends_with_lower(path, ".gz")) return Compression::gzip;
-    if (ends_with_lower(path, ".xz")) return Compression::xz;
-    if (ends_with_lower(path, ".zst")) return Compression::zstd;
+    if (ends_with_ignoring_case(path, ".gz")) return Compression::gzip;
+    if (ends_with_ignoring_case(path, ".xz")) return Compression::xz;
+    if (ends_with_ignoring_case(path, ".zst")) return Compression::zstd;
     return Compression::none;
 }
 

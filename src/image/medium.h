@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "image/page_buffer.h"
 #include "image/program_state.h"
 #include "image/storage.h"
+#include "platform/aligned_buffer.h"
 
 namespace retrodisk::image {
 
@@ -74,7 +74,7 @@ private:
     std::unique_ptr<Storage> owned_;
     Storage* storage_;
     SectorLayout layout_;
-    PageBuffer scratch_;  // whole medium sectors of a halved or swapped transfer
+    platform::AlignedBuffer scratch_;  // whole medium sectors of a halved or swapped transfer
 };
 
 // Opens the selected medium of the state (drive, image file, or nothing) with

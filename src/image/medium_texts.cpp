@@ -55,4 +55,10 @@ std::string system_reason(const std::string& path, int error) {
     return path + ": " + (error != 0 ? std::strerror(error) : "unknown error");
 }
 
+std::string compressed_not_in_build(Compression kind) {
+    return std::string(compression_name(kind)) + " images are not in this build";
+}
+
+const char* mounting_not_in_build() { return "mounting is not in this build"; }
+
 }  // namespace retrodisk::image

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "image/compression_kind.h"
 #include "image/program_state.h"
 #include "platform/medium_file.h"
 #include "ui/prompts.h"
@@ -41,5 +42,11 @@ std::string system_reason(const std::string& path, int error);
 // The same for a drive or file that could not be opened or created, in the words
 // of open_error_reason (image/write_access.h).
 std::string open_reason(const std::string& path, platform::OpenError error);
+
+// What a build without one of the optional libraries says in place of the
+// features it carries: "xz images are not in this build" (read or written),
+// "mounting is not in this build".
+std::string compressed_not_in_build(Compression kind);
+const char* mounting_not_in_build();
 
 }  // namespace retrodisk::image

@@ -10,10 +10,10 @@
 #include "image/checksum_file.h"
 #include "image/hdf_header.h"
 #include "image/medium_texts.h"
-#include "image/page_buffer.h"
 #include "image/progress_steps.h"
 #include "image/transfer_constants.h"
 #include "image/transfer_rate.h"
+#include "platform/aligned_buffer.h"
 #include "platform/file_identity.h"
 
 namespace retrodisk::image {
@@ -136,7 +136,7 @@ void verify_copy(Medium& source, Medium& target, const SectorCopy& copy, ui::Act
     target.storage().drop_cache(target_at, target_bytes);
 
     const std::size_t size = source.layout().sector_size;
-    PageBuffer expected(chunk_bytes), found(chunk_bytes);
+    platform::AlignedBuffer expected(chunk_bytes), found(chunk_bytes);
     ProgressSteps steps;
     TransferRate rate(std::uint64_t{count} * size, TransferRate::Clock::now());
     activity.progress_reset();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "image/compression_kind.h"
@@ -18,12 +17,10 @@ namespace retrodisk::image {
 constexpr int gzip_level = 6;
 constexpr int xz_preset = 6;
 constexpr int zstd_level = 1;
+// The piece of output a compressor fills before handing it on.
+constexpr std::size_t encoder_output_bytes = 262144;
 
 struct SinkOptions {
-    // Bytes that will be written, when known: zstd stores it in the frame header
-    // (so a reader knows the size before writing it to a medium) and refuses a
-    // different count.
-    std::optional<std::uint64_t> total_size;
     // Compressor threads for xz and zstd; 0 takes one per processor.
     unsigned threads = 0;
 };
@@ -42,5 +39,10 @@ public:
 // A compressor for gzip, xz or zstd; null for another kind or when it cannot start
 // (`error` then says why).
 std::unique_ptr<StreamEncoder> make_stream_encoder(Compression kind, const SinkOptions& options, std::string& error);
+
+// The xz and zstd compressors behind it, from liblzma and libzstd; in a build
+// without them, null with "... not in this build" in `error`.
+std::unique_ptr<StreamEncoder> make_xz_encoder(const SinkOptions& options, std::string& error);
+std::unique_ptr<StreamEncoder> make_zstd_encoder(const SinkOptions& options, std::string& error);
 
 }  // namespace retrodisk::image

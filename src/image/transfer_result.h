@@ -30,7 +30,7 @@ struct TransferResult {
     bool aborted = false;              // the user stopped it at a poll
     std::uint32_t sectors_done = 0;    // whole sectors that reached the target
     std::uint64_t bytes_written = 0;   // bytes the target accepted, header not included
-    std::uint32_t header_bytes = 0;    // 0 or 128: bytes kept for the header in front of the sectors
+    std::uint32_t header_bytes = 0;    // bytes kept for the header in front of the sectors: 0, 128, or an HDF's data offset (up to 64 KiB)
     std::uint64_t failed_sector = 0;   // in the numbering of the side that failed
     std::string refusal{};             // why a drive was not opened, when the user can act on it
     std::string detail{};              // the file and the reason of a file_error

@@ -73,7 +73,9 @@ std::string open_error_reason(const std::string& path, platform::OpenError error
                                                                                        : "Read-only file system";
         case platform::OpenError::other: break;
     }
-    // Asked right after the failed open: the system's own words, e.g. "No space left on device".
+    // The system's own words, e.g. "No space left on device", from errno: right
+    // only while no call since the failed open has changed it, so callers ask
+    // before anything else.
     return errno != 0 ? std::strerror(errno) : "Cannot be opened";
 }
 

@@ -82,6 +82,7 @@ MessageText convert_message(ConvertError error, const std::string& detail) {
     case ConvertError::tzx_faulty: return warning_message("Faulty TZX file", "Problem");
     case ConvertError::tzx_block: return warning_message("TZX block " + detail + " cannot be stored!", "Problem");
     case ConvertError::szx_format: return warning_message("Incorrect SZX file!", "File format error");
+    case ConvertError::not_in_build: return warning_message("TZX tapes and SZX snapshots are not in this build", "Problem");
     }
     return {};
 }

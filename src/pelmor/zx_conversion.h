@@ -54,6 +54,7 @@ enum class ConvertError {
     tzx_faulty,          // "Faulty TZX file" / "Problem"
     tzx_block,           // a tape block a .tap cannot carry; detail says which
     szx_format,          // "Incorrect SZX file!" / "File format error"
+    not_in_build,        // a .tzx or .szx in a build without libspectrum
 };
 
 struct Conversion {

@@ -1,5 +1,7 @@
 // A heap buffer whose start sits on a 4096-byte boundary, as reads with O_DIRECT
-// need; the hashing ring uses the same buffers so a direct read can land in them.
+// need, and the kernel copies whole pages noticeably faster than to the 16-byte
+// offset a large heap block starts at. The hashing ring uses the same buffers so
+// a direct read can land in them.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +27,10 @@ public:
     std::uint8_t* data() { return bytes_.get(); }
     const std::uint8_t* data() const { return bytes_.get(); }
     std::size_t capacity() const { return capacity_; }
+    // At least `capacity` bytes from now on; a buffer that grows loses its contents.
+    void reserve(std::size_t capacity) {
+        if (capacity > capacity_) *this = AlignedBuffer(capacity);
+    }
 
     // The filled part: what a reader put in, what a consumer takes out.
     std::size_t length() const { return length_; }

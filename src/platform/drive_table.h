@@ -9,8 +9,12 @@ namespace retrodisk::platform {
 
 constexpr int drive_count = 10;
 
+// What separates the paths of RETRODISK_DRIVES, as in the system's PATH: ':'
+// here, ';' where ':' belongs in a path.
+extern const char drive_list_separator;
+
 // Paths of drives 0..9; an empty path is an absent drive. RETRODISK_DRIVES
-// (paths separated by ':') replaces the system's list.
+// (paths separated by drive_list_separator) replaces the system's list.
 std::array<std::string, drive_count> drive_paths();
 
 struct DeviceQuery {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace retrodisk::platform {
 
@@ -12,7 +11,5 @@ namespace retrodisk::platform {
 // has one cache for all of them. false when the data could not be stored or the
 // kernel refused the advice; the error is in errno.
 bool drop_cached_range(int fd, std::uint64_t offset, std::uint64_t length);
-// The same through a descriptor of its own, opened on `path` for reading.
-bool drop_cached_range(const std::string& path, std::uint64_t offset, std::uint64_t length);
 
 }  // namespace retrodisk::platform

@@ -30,6 +30,12 @@ expect_eq "hdf sectors per card unchanged" "0300" "$(bytes "$work/r.hdf" 36 2)"
 expect_eq "hdf serial" "    vexa  made      " "$(dd if="$work/r.hdf" bs=1 skip=42 count=20 status=none)"
 tail -c +129 "$work/r.hdf" > "$work/r.hdf.data"
 expect_eq "read hdf data" same "$(same "$work/expect" "$work/r.hdf.data")"
+# Without --format the name decides, in any case: ".Hdf" is an HDF, ".hdf.gz" too.
+for name in r.Hdf r.HDF.gz; do
+  "$CLI" read "$src" "$work/$name" --start 5 --count 300 > /dev/null
+  case $name in *.gz) gzip -dc "$work/$name" > "$work/named" ;; *) cp "$work/$name" "$work/named" ;; esac
+  expect_eq "$name is an hdf" "52532d4944451a" "$(bytes "$work/named" 0 7)"
+done
 
 out=$("$CLI" read "$src" "$work/r256.hdf" --start 5 --count 300 --format hdf256 --swap)
 expect_eq "read hdf256 status" "300 sectors copied from drive into file of 76928 bytes." "$out"

@@ -16,6 +16,12 @@ head -c $((1024 * 512)) /dev/urandom >> "$img"
 # Images compressed by the usual tools write the same bytes as the plain image.
 gzip -kc "$img" > "$img.gz"; xz -kc "$img" > "$img.xz"; zstd -qc "$img" > "$img.zst"
 bzip2 -kc "$img" > "$img.bz2"; (cd "$work" && zip -q card.zip card.img)
+if ! built archive; then
+  out=$("$CLI" read "$img" "$work/r.img.zst" 2>&1); expect_eq "zst not built: read exit" 1 $?
+  expect_contains "zst not built: read says so" "$work/r.img.zst: zstd images are not in this build" "$out"
+  expect_eq "zst not built: no file" no "$([ -e "$work/r.img.zst" ] && echo yes || echo no)"
+fi
+skip_unless_built archive "$img.xz: xz images are not in this build" "$CLI" identify "$img.xz"
 target="$work/target.img"
 make_target() { head -c $((5000 * 512)) /dev/zero > "$target"; }
 make_target

@@ -5,6 +5,7 @@
 # through the mount, then mtools and fsck.fat -n on the medium.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
+skip_unless_built mount "mount: mounting is not in this build" "$CLI" mount "$work/none.img" "$work"
 [ -c /dev/fuse ] || { echo "skipped: /dev/fuse missing"; exit 77; }
 for tool in fusermount3 findmnt mkfs.fat fsck.fat mcopy mdir parted python3; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }

@@ -5,6 +5,7 @@
 # mv refused, and the errors a shell sees.
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
+skip_unless_built mount "mount: mounting is not in this build" "$CLI" mount "$work/none.img" "$work"
 [ -c /dev/fuse ] || { echo "skipped: /dev/fuse missing"; exit 77; }
 for tool in fusermount3 python3 findmnt; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }

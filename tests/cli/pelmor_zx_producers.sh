@@ -56,6 +56,8 @@ pel() { "$CLI" pelmor "$1" "$2" "${@:3}" --chs 32,8,60; }
 
 # Snapshots: stored, and exported back with their registers and memory
 disk="$work/snap.img"; new_disk "$disk"
+skip_unless_built zx_library "Problem: TZX tapes and SZX snapshots are not in this build" \
+  pel import "$disk" "$work/in/fszx.szx"
 snaps="a48.sna bstd.z80 cpacked.z80 dplain.z80 elong.z80 fszx.szx gplain.szx"
 out=$(cd "$work/in" && pel import "$disk" $snaps 2>"$work/err")
 expect_eq "snapshots import exit" 0 $?

@@ -87,7 +87,7 @@ rm -f card11.hdf
 
 # Compressed images: the header is read through the decompressor; a size the
 # container does not state is asked about and the write stops at the medium's end.
-if command -v xz > /dev/null; then
+if command -v xz > /dev/null && built archive; then
   xz -kc card.hdf > card.hdf.xz
   row "write hdf.xz without --format" 0 "44 sectors of the image were left out." small.img -- \
     "$CLI" write card.hdf.xz small.img --yes

@@ -21,7 +21,7 @@
 #include "gui/qt_prompts.h"
 #include "gui_test_helpers.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::gui {
 namespace {

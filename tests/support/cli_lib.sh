@@ -22,3 +22,21 @@ finish() {
   [ "$failures" -eq 0 ]
   exit $?
 }
+# True unless this build is without FEATURE (archive, zx_library, mount: the
+# features optional libraries bring, MISSING_FEATURES from the build).
+built() {  # FEATURE
+  case " ${MISSING_FEATURES:-} " in *" $1 "*) return 1 ;; esac
+}
+# In a build without FEATURE, COMMAND must fail with MESSAGE; the script then
+# stops as skipped, since the rest of it needs the feature.
+skip_unless_built() {  # FEATURE MESSAGE COMMAND...
+  built "$1" && return 0
+  local feature=$1 message=$2 out rc
+  shift 2
+  out=$("$@" 2>&1); rc=$?
+  expect_eq "$feature not built: exit" 1 "$rc"
+  expect_contains "$feature not built: message" "$message" "$out"
+  [ "$failures" -eq 0 ] || finish
+  echo "$feature is not in this build: skipped"
+  exit 77
+}

@@ -66,6 +66,8 @@ std::vector<std::string> system_disks() {
 
 }  // namespace
 
+const char drive_list_separator = ':';
+
 std::array<std::string, drive_count> drive_paths() {
     std::array<std::string, drive_count> paths;
     std::vector<std::string> list;
@@ -73,7 +75,7 @@ std::array<std::string, drive_count> drive_paths() {
         std::string drive_list_text = env;
         std::size_t start = 0;
         while (start <= drive_list_text.size()) {
-            std::size_t end = drive_list_text.find(':', start);
+            std::size_t end = drive_list_text.find(drive_list_separator, start);
             if (end == std::string::npos) end = drive_list_text.size();
             list.push_back(drive_list_text.substr(start, end - start));
             start = end + 1;

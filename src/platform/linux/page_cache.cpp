@@ -5,8 +5,6 @@
 
 #include <cerrno>
 
-#include "platform/pc_files.h"
-
 namespace retrodisk::platform {
 
 bool drop_cached_range(int fd, std::uint64_t offset, std::uint64_t length) {
@@ -24,12 +22,6 @@ bool drop_cached_range(int fd, std::uint64_t offset, std::uint64_t length) {
         return false;
     }
     return true;
-}
-
-bool drop_cached_range(const std::string& path, std::uint64_t offset, std::uint64_t length) {
-    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    return drop_cached_range(fd.get(), offset, length);
 }
 
 }  // namespace retrodisk::platform

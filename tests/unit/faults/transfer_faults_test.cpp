@@ -17,7 +17,7 @@
 #include "image/transfer_texts.h"
 #include "support/faulty_storage.h"
 #include "support/sector_pattern.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::test {
 namespace {

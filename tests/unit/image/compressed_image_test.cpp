@@ -11,6 +11,7 @@
 #include "image/image_file_storage.h"
 #include "image/image_sink.h"
 #include "image/image_source.h"
+#include "support/build_features.h"
 #include "support/temp_dir.h"
 
 namespace retrodisk::image {
@@ -19,6 +20,9 @@ namespace {
 using retrodisk::test::read_file;
 using retrodisk::test::TempDir;
 using retrodisk::test::write_file;
+
+// gzip is always read and written; the other kinds need libarchive, liblzma and libzstd.
+bool in_this_build(Compression kind) { return kind == Compression::gzip || test::archive_built; }
 
 // Like a card: an HDF-sized header, text-like sectors, noise that does not
 // compress, and long runs of zeros.
@@ -77,6 +81,7 @@ class ReadCompressed : public ::testing::TestWithParam<ToolCase> {};
 
 TEST_P(ReadCompressed, GivesTheImageTheToolCompressed) {
     const ToolCase c = GetParam();
+    if (!in_this_build(c.kind)) GTEST_SKIP() << compression_name(c.kind) << " is not in this build";
     if (!have_tool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
     TempDir dir;
     const auto image = card_like(3 * 1048576 + 128);
@@ -129,6 +134,7 @@ class ReadDamaged : public ::testing::TestWithParam<DamageCase> {};
 // A damaged file is an error, never a shorter or different image.
 TEST_P(ReadDamaged, IsAnError) {
     const DamageCase c = GetParam();
+    if (!test::archive_built && std::string(c.tool) != "gzip") GTEST_SKIP() << c.tool << " is not in this build";
     if (!have_tool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
     TempDir dir;
     write_file(dir.file("image.img"), card_like(1048576));
@@ -170,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 #undef FLIP
 
 TEST(ReadZip, RefusesNoImageAndTwoImages) {
+    if (!test::archive_built) GTEST_SKIP() << "zip is not in this build";
     if (!have_tool("zip")) GTEST_SKIP() << "zip is not installed";
     TempDir dir;
     write_file(dir.file("a.img"), card_like(65536));
@@ -197,13 +204,14 @@ class WriteCompressed : public ::testing::TestWithParam<WriteCase> {};
 // What the sink writes, the tool decompresses to the same bytes, and the reader reads back.
 TEST_P(WriteCompressed, ToolsDecompressTheSameBytes) {
     const WriteCase c = GetParam();
+    if (!in_this_build(c.kind)) GTEST_SKIP() << c.tool << " is not in this build";
     if (!have_tool(c.tool)) GTEST_SKIP() << c.tool << " is not installed";
     TempDir dir;
     const auto image = card_like(2 * 1048576 + 128);
-    for (const bool size_given : {false, true}) {
+    for (const unsigned threads : {1u, 0u}) {  // one compressor thread, or one per processor
         SinkOptions options;
-        if (size_given) options.total_size = image.size();
-        const std::string out = dir.file(size_given ? "sized.out" : "out");
+        options.threads = threads;
+        const std::string out = dir.file("out" + std::to_string(threads));
         std::string error;
         auto sink = ImageSink::create(out, c.kind, options, error);
         ASSERT_TRUE(sink) << error;
@@ -221,7 +229,7 @@ TEST_P(WriteCompressed, ToolsDecompressTheSameBytes) {
         OpenedSource back = open_image_source(out);
         ASSERT_TRUE(back.source) << back.error;
         EXPECT_EQ(c.kind, back.source->compression());
-        if (c.kind == Compression::xz || (c.kind == Compression::zstd && size_given)) {
+        if (c.kind == Compression::xz) {
             EXPECT_EQ(image.size(), back.source->uncompressed_size().value_or(0));
         }
         EXPECT_TRUE(drain(*back.source).bytes == image);
@@ -235,6 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WriteCompressed,
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
 TEST(WriteCompressed, ZstdCarriesAChecksum) {
+    if (!test::archive_built) GTEST_SKIP() << "zstd is not in this build";
     if (!have_tool("zstd")) GTEST_SKIP() << "zstd is not installed";
     TempDir dir;
     std::string error;
@@ -249,6 +258,7 @@ TEST(WriteCompressed, ZstdCarriesAChecksum) {
 // with the file and the reason, and leaves no partial file behind.
 TEST(WriteCompressed, FailedWriteRemovesTheFile) {
     for (const Compression kind : {Compression::gzip, Compression::xz, Compression::zstd}) {
+        if (!in_this_build(kind)) continue;
         TempDir dir;
         const std::string out = dir.file("full.img.c");
         const pid_t child = fork();
@@ -278,17 +288,45 @@ TEST(WriteCompressed, FailedWriteRemovesTheFile) {
 TEST(WriteCompressed, UnfinishedSinkAndBadPlaces) {
     TempDir dir;
     std::string error;
-    auto sink = ImageSink::create(dir.file("stopped.zst"), Compression::zstd, {}, error);
+    const Compression kind = test::archive_built ? Compression::zstd : Compression::gzip;
+    auto sink = ImageSink::create(dir.file("stopped"), kind, {}, error);
     ASSERT_TRUE(sink);
     const auto image = card_like(65536);
     ASSERT_TRUE(sink->write(image.data(), image.size()));
     sink.reset();  // stopped before the end: a cut-off stream is removed
-    EXPECT_FALSE(std::filesystem::exists(dir.file("stopped.zst")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("stopped")));
 
     EXPECT_FALSE(ImageSink::create(dir.file("no/such/folder.gz"), Compression::gzip, {}, error));
     EXPECT_EQ(dir.file("no/such/folder.gz") + ": No such file or directory", error);
     EXPECT_FALSE(ImageSink::create(dir.file("x.bz2"), Compression::bzip2, {}, error));
     EXPECT_EQ(dir.file("x.bz2") + ": no compressor writes bzip2", error);
+}
+
+// Without libarchive, liblzma and libzstd every kind but gzip is refused by
+// name, read or written, and no file is left behind.
+TEST(CompressedNotInThisBuild, RefusedByName) {
+    if (test::archive_built) GTEST_SKIP() << "compressed images are in this build";
+    TempDir dir;
+    const std::pair<Compression, std::vector<std::uint8_t>> starts[] = {
+        {Compression::xz, {0xfd, '7', 'z', 'X', 'Z', 0x00}},
+        {Compression::zstd, {0x28, 0xb5, 0x2f, 0xfd, 0, 0}},
+        {Compression::bzip2, {'B', 'Z', 'h', '9', 0x31, 0x41}},
+        {Compression::zip, {'P', 'K', 3, 4, 0, 0}},
+    };
+    for (const auto& [kind, start] : starts) {
+        const std::string name = compression_name(kind);
+        write_file(dir.file(name), start);
+        OpenedSource opened = open_image_source(dir.file(name));
+        EXPECT_FALSE(opened.source);
+        EXPECT_EQ(dir.file(name) + ": " + name + " images are not in this build", opened.error);
+    }
+    for (const Compression kind : {Compression::xz, Compression::zstd}) {
+        const std::string out = dir.file(std::string("new.") + compression_name(kind));
+        std::string error;
+        EXPECT_FALSE(ImageSink::create(out, kind, {}, error));
+        EXPECT_EQ(out + ": " + compression_name(kind) + " images are not in this build", error);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
 }
 
 TEST(CompressionKind, ByNameAndWord) {

@@ -6,7 +6,7 @@
 #include "image/transfer_texts.h"
 #include "support/temp_dir.h"
 #include "transfer_fixtures.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::image {
 namespace {

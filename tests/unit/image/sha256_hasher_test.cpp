@@ -75,11 +75,25 @@ TEST(Sha256Hasher, NothingHashedIsTheEmptyDigest) {
     EXPECT_EQ("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", hasher.finish());
 }
 
-TEST(Sha256Hasher, DroppedWithWorkQueuedEndsWithoutDigest) {
-    // A transfer that fails halfway lets the hasher go without finish().
+// A transfer that fails halfway lets the hasher go without finish(), holding a
+// buffer of the ring: the thread stops, the held buffer stays the transfer's, and
+// nothing of the dropped bytes reaches a later hasher.
+TEST(Sha256Hasher, DroppedWithWorkQueuedLeavesNothingBehind) {
     const auto bytes = noise(100000);
-    Sha256Hasher hasher(4096, 2);
-    hasher.submit_copy(bytes);
+    platform::AlignedBuffer held;
+    {
+        Sha256Hasher hasher(4096, 3);
+        hasher.submit_copy({bytes.data(), 60000});
+        held = hasher.take_empty();
+        std::memcpy(held.data(), bytes.data() + 60000, 4096);
+        held.set_length(4096);
+    }
+    ASSERT_EQ(4096u, held.length());
+    EXPECT_EQ(0, std::memcmp(held.data(), bytes.data() + 60000, 4096));
+    Sha256Hasher next;
+    next.submit_copy({bytes.data() + 60000, 40000});
+    const std::vector<std::uint8_t> tail(bytes.begin() + 60000, bytes.end());
+    EXPECT_EQ(sha256sum_of(tail), next.finish());
 }
 
 }  // namespace

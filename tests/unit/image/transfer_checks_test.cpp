@@ -17,7 +17,7 @@
 #include "support/shell.h"
 #include "support/temp_dir.h"
 #include "transfer_fixtures.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::image {
 namespace {

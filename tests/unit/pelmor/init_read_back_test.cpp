@@ -7,7 +7,7 @@
 #include "pelmor/disk_initializer.h"
 #include "pelmor/pelmor_disk.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::pelmor {
 namespace {

@@ -7,6 +7,7 @@
 #include "image/storage.h"
 #include "pelmor/pelmor_texts.h"
 #include "pelmor/pelmor_format.h"
+#include "support/build_features.h"
 #include "support/pelmor_import_disk.h"
 #include "unit/pelmor/zx_test_files.h"
 
@@ -257,7 +258,13 @@ TEST(ImportPcFile, EveryConverterMessageFromARealFile) {
         {"a.tzx", Bytes(20, 1), "Faulty TZX file", "Problem"},
         {"a.szx", Bytes(20, 1), "Incorrect SZX file!", "File format error"},
     };
-    for (const auto& c : cases) {
+    for (auto c : cases) {
+        // Without libspectrum a .tzx or .szx is refused before it is read.
+        const std::string name = c.file;
+        if (!test::zx_library_built && (name.ends_with(".tzx") || name.ends_with(".szx"))) {
+            c.text = "TZX tapes and SZX snapshots are not in this build";
+            c.caption = "Problem";
+        }
         ImportDisk d;
         ASSERT_TRUE(d.open());
         EXPECT_EQ(0, d.import(c.file, c.bytes));

@@ -4,16 +4,18 @@
 
 #include "pelmor/sna_snapshot.h"
 #include "pelmor/z80_snapshot.h"
+#include "support/build_features.h"
 #include "unit/pelmor/zx_test_files.h"
 
 namespace retrodisk::pelmor {
 namespace {
 
 using test::Bytes;
+using ConvertSzx = test::NeedsZxLibrary;
 
 const ZxName base = padded_name("manic");
 
-TEST(ConvertSzx, A48KSzxFromSnapconvCarriesTheSna) {
+TEST_F(ConvertSzx, A48KSzxFromSnapconvCarriesTheSna) {
     const Bytes sna = test::make_sna({});
     const Conversion want = convert_sna(sna, base);
     ASSERT_TRUE(want.ok());
@@ -30,7 +32,7 @@ TEST(ConvertSzx, A48KSzxFromSnapconvCarriesTheSna) {
     }
 }
 
-TEST(ConvertSzx, OtherMachinesAndBadFilesAreRefused) {
+TEST_F(ConvertSzx, OtherMachinesAndBadFilesAreRefused) {
     auto szx = test::snapconv(test::make_128k_sna(), "sna", "szx");
     if (!szx) GTEST_SKIP() << "snapconv not available";
     Conversion c = convert_szx(*szx, base);
@@ -42,7 +44,7 @@ TEST(ConvertSzx, OtherMachinesAndBadFilesAreRefused) {
     EXPECT_EQ(ConvertError::szx_format, convert_szx(cut, base).error);
 }
 
-TEST(ConvertSzx, EachMachineIsNamedAsInItsZ80) {
+TEST_F(ConvertSzx, EachMachineIsNamedAsInItsZ80) {
     auto pentagon = test::snapconv(test::make_128k_sna(), "sna", "szx");
     if (!pentagon) GTEST_SKIP() << "snapconv not available";
     // The machine byte of the .szx header, and snapconv's .z80 of each

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "support/build_features.h"
 #include "unit/pelmor/zx_test_files.h"
 
 namespace retrodisk::pelmor {
 namespace {
 
 using test::Bytes;
+using TzxToTap = test::NeedsZxLibrary;
 using test::operator+;
 using test::tape_block;
 using test::tape_header;
@@ -41,7 +43,7 @@ Bytes sample_tap() {
     return tape_header(3, "loader", 500, 30000, 0) + tape_block(0xFF, code) + tape_block(0xFF, Bytes(100, 0x5A));
 }
 
-TEST(TzxToTap, TapeconvOfATapGivesTheTapBack) {
+TEST_F(TzxToTap, TapeconvOfATapGivesTheTapBack) {
     const Bytes tap = sample_tap();
     auto tzx = test::convert_with("tapeconv", "", tap, "tap", "tzx");
     if (!tzx) GTEST_SKIP() << "tapeconv not available";
@@ -50,7 +52,7 @@ TEST(TzxToTap, TapeconvOfATapGivesTheTapBack) {
     EXPECT_EQ(tap, t.tap);
 }
 
-TEST(TzxToTap, PasmoTzxLoaderHoldsWhatItsTapLoaderHolds) {
+TEST_F(TzxToTap, PasmoTzxLoaderHoldsWhatItsTapLoaderHolds) {
     const std::string source = "org 32768\nld a,2\nout (254),a\nret\ndefs 300,7\nend 32768\n";
     const Bytes asm_file(source.begin(), source.end());
     auto tzx = test::convert_with("pasmo", "--tzxbas", asm_file, "asm", "tzx");
@@ -61,7 +63,7 @@ TEST(TzxToTap, PasmoTzxLoaderHoldsWhatItsTapLoaderHolds) {
     EXPECT_EQ(*tap, t.tap);
 }
 
-TEST(TzxToTap, DataBlocksInOrderAndTheRestPassedOver) {
+TEST_F(TzxToTap, DataBlocksInOrderAndTheRestPassedOver) {
     const Bytes header = tape_header(3, "screen", 6, 16384, 0);
     const Bytes data = tape_block(0xFF, {1, 2, 3, 4, 5, 6});
     const Bytes extra = tape_block(0x42, Bytes(40, 0x11));
@@ -72,7 +74,7 @@ TEST(TzxToTap, DataBlocksInOrderAndTheRestPassedOver) {
     EXPECT_EQ(header + data + extra, t.tap);
 }
 
-TEST(TzxToTap, BlocksATapCannotCarryRefuseTheTape) {
+TEST_F(TzxToTap, BlocksATapCannotCarryRefuseTheTape) {
     const Bytes good = standard(tape_header(3, "x", 1, 0, 0));
     struct Case {
         Bytes block;
@@ -94,7 +96,7 @@ TEST(TzxToTap, BlocksATapCannotCarryRefuseTheTape) {
     }
 }
 
-TEST(TzxToTap, NotATzxIsFaulty) {
+TEST_F(TzxToTap, NotATzxIsFaulty) {
     EXPECT_EQ(ConvertError::tzx_faulty, tzx_to_tap(sample_tap()).error);
     EXPECT_EQ(ConvertError::tzx_faulty, tzx_to_tap(Bytes{}).error);
     // A block cut off by the end of the file

@@ -136,16 +136,17 @@ TEST(PageCache, ReadBackSeesTheDeviceNotTheCache) {
     ASSERT_EQ(512u, reader.read_at(10 * 512, buffer.data(), 512));
     EXPECT_TRUE(sector_equals(buffer, image, 10));
 
-    ASSERT_TRUE(drop_cached_range(loop.device(), 0, image.size()));
+    ASSERT_TRUE(drop_cached_range(device.get(), 0, image.size()));
     ASSERT_EQ(512, ::pread(device.get(), sector, 512, 10 * 512));
     EXPECT_EQ(0, std::memcmp(sector, image.data() + 10 * 512, 512));
 }
 
-TEST(PageCache, FilesAndMissingPaths) {
+TEST(PageCache, FilesAndBadDescriptors) {
     test::TempDir dir;
     test::write_file(dir.file("card.img"), numbered_sectors(8));
-    EXPECT_TRUE(drop_cached_range(dir.file("card.img"), 0, 4096));
-    EXPECT_FALSE(drop_cached_range(dir.file("missing.img"), 0, 4096));
+    OwnedFd file(::open(dir.file("card.img").c_str(), O_RDONLY | O_CLOEXEC));
+    EXPECT_TRUE(drop_cached_range(file.get(), 0, 4096));
+    EXPECT_FALSE(drop_cached_range(-1, 0, 4096));
 }
 
 }  // namespace

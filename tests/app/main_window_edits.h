@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/main_window_ids.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::app {
 

@@ -7,7 +7,7 @@
 #include "app/pelmor_initializer_ids.h"
 #include "pelmor/disk_initializer.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::app {
 namespace {

@@ -9,7 +9,7 @@
 #include "image/hdf_header.h"
 #include "support/sector_pattern.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::app {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 #include <algorithm>
 

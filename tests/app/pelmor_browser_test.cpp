@@ -8,8 +8,8 @@
 #include "app/pelmor_browser_ids.h"
 #include "support/pelmor_fixture.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
-#include "windows/main_window_edits.h"
+#include "support/memory_ui.h"
+#include "app/main_window_edits.h"
 
 namespace retrodisk::app {
 namespace {

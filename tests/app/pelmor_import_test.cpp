@@ -11,8 +11,8 @@
 #include "pelmor/pelmor_texts.h"
 #include "support/pelmor_fixture.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
-#include "windows/main_window_edits.h"
+#include "support/memory_ui.h"
+#include "app/main_window_edits.h"
 #include "unit/pelmor/zx_test_files.h"
 
 namespace retrodisk::app {

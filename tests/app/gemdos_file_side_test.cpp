@@ -8,7 +8,7 @@
 #include "app/gemdos_browser_ids.h"
 #include "gemdos/gemdos_texts.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 #include "unit/gemdos/fat_fixture.h"
 
 namespace retrodisk::app {

@@ -13,7 +13,7 @@
 #include "gemdos/gemdos_texts.h"
 #include "support/faulty_storage.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 #include "unit/gemdos/fat_fixture.h"
 
 namespace retrodisk::app {

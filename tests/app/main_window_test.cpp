@@ -7,7 +7,7 @@
 #include "app/main_window_ids.h"
 #include "image/hdf_header.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::app {
 namespace {
@@ -36,17 +36,14 @@ protected:
     MainWindow window_;
 };
 
+// The window opens with no medium selected, one row per drive, RAW and the
+// read-back of writes checked; the geometry fields are what Size CHS reads
+// (SizeChsTakesTheEdits), not yet the state's.
 TEST_F(MainWindowTest, StartValues) {
     start("");
-    EXPECT_EQ("1", ui_.window.text(sectors_per_track));
-    EXPECT_EQ("2", ui_.window.text(heads));
-    EXPECT_EQ("3", ui_.window.text(cylinders));
-    EXPECT_EQ("0", ui_.window.text(start_sector));
     EXPECT_TRUE(ui_.window.checked(format_raw));
+    EXPECT_TRUE(ui_.window.checked(verify));
     EXPECT_EQ(10, ui_.window.list_count(drive_list));
-    EXPECT_EQ(32, state_.sectors_per_track);
-    EXPECT_EQ(8, state_.heads);
-    EXPECT_EQ(1, state_.cylinders);
     EXPECT_EQ(image::no_medium, state_.drive_number);
 }
 

@@ -12,7 +12,7 @@
 #include "app/main_window_ids.h"
 #include "support/shell.h"
 #include "support/temp_dir.h"
-#include "ui/memory_ui.h"
+#include "support/memory_ui.h"
 
 namespace retrodisk::app {
 namespace {

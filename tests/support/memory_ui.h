@@ -39,7 +39,6 @@ public:
     // Read back by tests
     std::vector<std::string> rows(int id) const;
     bool pressed(int id) const { return pressed_.count(id) != 0; }
-    void set_caret(int id, int index) { lists_[id].caret = index; }
     int top_index(int id) const;
     int repaints = 0;
 
