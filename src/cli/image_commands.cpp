@@ -16,6 +16,7 @@
 #include "image/transfer_texts.h"
 #include "image/write_access.h"
 #include "platform/file_identity.h"
+#include "platform/text_file.h"
 
 namespace retrodisk::cli {
 namespace {
@@ -104,6 +105,13 @@ bool checksum_file_allowed(CommandContext& context, const ImageOptions& options,
     if (checksum.empty()) return true;
     if (const char* role = image::checksum_file_clash(checksum, sides)) {
         context.prompts.message_box(image::checksum_file_refusal(checksum, role));
+        context.finish(false);
+        return false;
+    }
+    // Found before the transfer starts, not after a card was written in full.
+    std::string reason;
+    if (!platform::text_file_can_be_written(checksum, reason)) {
+        context.prompts.message_box(image::with_reason(image::checksum_file_unwritable(checksum), reason));
         context.finish(false);
         return false;
     }

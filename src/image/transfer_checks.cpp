@@ -21,7 +21,10 @@ bool starts_with_hdf_header(const std::uint8_t* bytes) {
 // Two names of one file, also when it does not exist yet (an OUT still to be made).
 bool same_name(const std::string& a, const std::string& b) {
     std::error_code ec_a, ec_b;
-    const auto x = std::filesystem::weakly_canonical(a, ec_a), y = std::filesystem::weakly_canonical(b, ec_b);
+    // Absolute first: a relative name of a file still to be made is otherwise left as typed,
+    // so "out.img" and "./out.img" would not compare equal.
+    const auto x = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec_a), ec_a);
+    const auto y = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec_b), ec_b);
     return !ec_a && !ec_b && x == y;
 }
 

@@ -188,6 +188,10 @@ ui::Message checksum_file_refusal(const std::string& path, const char* role) {
     return error_box(path + " cannot take the checksum: it is " + role + ". Name a file of its own for --sha256.");
 }
 
+ui::Message checksum_file_unwritable(const std::string& path) {
+    return error_box(path + " cannot be written: nothing was started.");
+}
+
 ui::Message replace_file_question(const std::string& path) {
     return {path + " exists: replace it?", "File exists!", ui::Icon::question, ui::Buttons::ok_cancel};
 }

@@ -73,6 +73,9 @@ std::string damaged_image_text(bool ended_early, const std::string& target, std:
 
 // "card.img cannot take the checksum: it is the image." (`role` from checksum_file_clash)
 ui::Message checksum_file_refusal(const std::string& path, const char* role);
+// "sums/card.sha256 cannot be written: nothing was started." (its folder is missing or
+// not writable), asked before the transfer begins.
+ui::Message checksum_file_unwritable(const std::string& path);
 
 // "card.img exists: replace it?" (OK or Cancel) before a file is replaced.
 ui::Message replace_file_question(const std::string& path);

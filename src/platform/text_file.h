@@ -11,4 +11,10 @@ namespace retrodisk::platform {
 // completely (errno holds the reason, and `path` is as it was).
 bool write_text_file(const std::string& path, std::string_view text);
 
+// True when write_text_file could create its temporary file beside `path` (checked by
+// creating and removing one), so that a long operation learns before it starts that
+// its small result file has no place; else false and `reason` names the folder's fault
+// ("sums/card.sha256: No such file or directory").
+bool text_file_can_be_written(const std::string& path, std::string& reason);
+
 }  // namespace retrodisk::platform

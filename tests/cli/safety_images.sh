@@ -168,6 +168,20 @@ row "sha256 is convert's OUT"       1 "x.hdf cannot take the checksum: it is the
   "$CLI" convert card.raw x.hdf --sha256 x.hdf
 row "sha256 is a device"            1 "/dev/null cannot take the checksum: it is a device." - -- \
   "$CLI" read small.img r.img --sha256 /dev/null
+# OUT does not exist yet: other spellings of its name are still the image.
+mkdir -p sub
+row "sha256 is ./OUT"               1 "./r.img cannot take the checksum: it is the image." - -- \
+  "$CLI" read small.img r.img --sha256 ./r.img
+row "sha256 is OUT by its full name" 1 "cannot take the checksum: it is the image." - -- \
+  "$CLI" read small.img r.img --sha256 "$PWD/r.img"
+row "sha256 is sub/../OUT"          1 "r.hdf cannot take the checksum: it is the result." - -- \
+  "$CLI" convert card.raw sub/../r.hdf --sha256 r.hdf
+# A checksum file with no place is found before the card is touched.
+row "sha256 folder missing, write"  1 "nodir/x.sha cannot be written: nothing was started." - -- \
+  "$CLI" write card.raw small.img --sha256 nodir/x.sha --yes
+row "sha256 folder missing, read"   1 "nodir/x.sha: No such file or directory" - -- \
+  "$CLI" read small.img r.img --sha256 nodir/x.sha
+rmdir sub
 echo old > sum.txt
 row "sha256 existing unanswered"    3 "sum.txt exists: replace it?" - -- "$CLI" read small.img r.img --sha256 sum.txt
 row "sha256 existing with --yes"    0 "20 sectors copied" "r.img|sum.txt" -- \

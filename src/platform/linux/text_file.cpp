@@ -6,22 +6,45 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/linux/move_all.h"
 #include "platform/pc_files.h"
 
 namespace retrodisk::platform {
+namespace {
+
+// A new empty file named `path` plus six random characters; its name is put in `temporary`.
+int create_temporary_beside(const std::string& path, std::string& temporary) {
+    temporary = path + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    temporary.assign(name.data());
+    return fd;
+}
+
+}  // namespace
+
+bool text_file_can_be_written(const std::string& path, std::string& reason) {
+    std::string temporary;
+    OwnedFd fd(create_temporary_beside(path, temporary));
+    if (fd.get() < 0) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::unlink(temporary.c_str());
+    return true;
+}
+
 bool write_text_file(const std::string& path, std::string_view text) {
     // Written beside its final name and renamed over it once complete: a failed
     // or interrupted write leaves an existing file as it was, and what has the
     // name is never half a file.
-    std::string temporary = path + ".XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    OwnedFd fd(::mkostemp(name.data(), O_CLOEXEC));
+    std::string temporary;
+    OwnedFd fd(create_temporary_beside(path, temporary));
     if (fd.get() < 0) return false;
-    temporary.assign(name.data());
     const auto give_up = [&temporary] {
         const int error = errno;
         ::unlink(temporary.c_str());
