@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/gemdos_disk_access.h"
 #include "gemdos/gemdos_texts.h"
+#include "image/medium_texts.h"
 #include "image/write_access.h"
 #include "platform/pc_files.h"
 
@@ -133,17 +134,23 @@ public:
     explicit AddConsole(CommandContext& context) : context_(context) {}
     void file_started(const std::string&) override {}
     void refused(gemdos::AddResult why, const gemdos::PcSource& source) override {
-        context_.prompts.message_box(gemdos::named_add_message(why, source.path, ui::Icon::warning));
+        ui::Message message = gemdos::named_add_message(why, source.path, ui::Icon::warning);
+        if (why == gemdos::AddResult::open_failed) message = image::with_reason(message, source.path + ": " + open_error_);
+        context_.prompts.message_box(message);
+        if (gemdos::ends_batch(why)) batch_ended = true;
     }
+    void open_failed(const gemdos::PcSource&, const std::string& reason) override { open_error_ = reason; }
     void file_stored(const gemdos::PcSource& source, const gemdos::StoredName& name) override {
         ++stored;
         say_stored_name(source.path, name);
     }
     bool stop_requested() override { return context_.activity.abort_requested(); }
     int stored = 0;
+    bool batch_ended = false;  // a refusal stopped the files after it
 
 private:
     CommandContext& context_;
+    std::string open_error_;
 };
 
 // Write access to the medium as put and mkdir start; false (message printed,
@@ -224,7 +231,9 @@ void register_gemdos_file_commands(CLI::App& app, CommandContext& context) {
             context.prompts.message_box(gemdos::add_message(gemdos::AddResult::write_failed, "", ui::Icon::warning));
         context.activity.arrow_cursor();
         print_listing(folder->volume, gemdos::ListingRule::relist);
-        if (end == gemdos::AddResult::stopped)
+        // A stop, or a refusal that ends the batch (a file that cannot be read): say what was not stored.
+        if ((end == gemdos::AddResult::stopped || report.batch_ended) &&
+            report.stored < static_cast<int>(put_files.size()))
             std::cerr << "put: stopped after " << report.stored << " of " << put_files.size() << " files were stored\n";
         context.finish(!context.prompts.reported_error && end == gemdos::AddResult::done);
     });

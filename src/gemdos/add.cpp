@@ -96,7 +96,10 @@ AddResult add_one(FatVolume& volume, Directory& dir, const PcSource& source, con
     report.file_started(stored_text(name));
 
     platform::PcFile file = platform::PcFile::open_read(source.path);
-    if (!file) return AddResult::open_failed;
+    if (!file) {
+        report.open_failed(source, file.open_error());
+        return AddResult::open_failed;
+    }
     const DosStamp stamp = unix_to_dos(options.use_file_time ? file.modified_utc() : options.now);
     const std::uint64_t length = file.size();
     const std::uint64_t need = (length + g.cluster_bytes() - 1) / g.cluster_bytes();

@@ -74,6 +74,8 @@ public:
     virtual ~AddReport() = default;
     virtual void file_started(const std::string& text) = 0;  // the name part, then the 11-byte name
     virtual void refused(AddResult why, const PcSource& source) = 0;
+    // Before refused(open_failed): the system's reason the PC file could not be opened.
+    virtual void open_failed(const PcSource& /*source*/, const std::string& /*reason*/) {}
     // The file is on the medium under `name`.
     virtual void file_stored(const PcSource&, const StoredName&) {}
     // Asked before each file: true ends the batch there.

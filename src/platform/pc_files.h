@@ -49,6 +49,8 @@ public:
 
     bool is_open() const { return fd_.get() >= 0; }
     explicit operator bool() const { return is_open(); }
+    // Why open_read gave no file, in the system's words ("No such file or directory").
+    const std::string& open_error() const { return open_error_; }
 
     // Bytes moved; fewer than asked means end of file or an error.
     std::size_t read(void* buffer, std::size_t length);
@@ -73,6 +75,7 @@ private:
     OwnedFd folder_;         // of a file being made: its folder,
     std::string temporary_;  // the name it is written under,
     std::string name_;       // and the name it takes when complete
+    std::string open_error_;
 };
 
 class PcFolder {

@@ -197,6 +197,15 @@ expect_eq "missing name" 1 $?
 err=$("$CLI" put "$img" --partition 0 "$pc/TINY.tos" 2>&1 >/dev/null)
 expect_eq "name taken: status" 1 $?
 expect_eq "name taken: message" "$pc/TINY.tos: name already in Dir.: Name exists!" "$err"
+# A file that cannot be read ends the batch: its reason is named and so is what was not stored.
+printf 'first' > "$work/first.txt"; printf 'third' > "$work/third.bin"
+err=$("$CLI" put "$img" --partition 0 "$work/first.txt" "$work/nothere.txt" "$work/third.bin" 2>&1 >/dev/null)
+expect_eq "unreadable file: status" 1 $?
+expect_contains "unreadable file: reason" "$work/nothere.txt: No such file or directory" "$err"
+expect_contains "unreadable file: what was stored" "put: stopped after 1 of 3 files were stored" "$err"
+expect_eq "unreadable file: the first is stored" "first" "$(mtype -i "$img" ::FIRST.TXT)"
+err=$("$CLI" put "$img" --partition 0 "$work" 2>&1 >/dev/null)
+expect_contains "a folder is no file" "$work: Is a directory" "$err"
 err=$("$CLI" mkdir "$img" --partition 0 'a*b' 2>&1 >/dev/null)
 expect_contains "forbidden character" "Invalid filename!" "$err"
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <utility>
@@ -19,12 +20,17 @@ int OwnedFd::reset() {
 }
 
 PcFile PcFile::open_read(const std::string& path) {
+    PcFile refused;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        refused.open_error_ = std::strerror(errno);
+        return refused;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refused.open_error_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         ::close(fd);
-        return {};
+        return refused;
     }
     return PcFile(fd);
 }
@@ -62,7 +68,8 @@ PcFile::PcFile(PcFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       folder_(std::move(other.folder_)),
       temporary_(std::exchange(other.temporary_, {})),
-      name_(std::exchange(other.name_, {})) {}
+      name_(std::exchange(other.name_, {})),
+      open_error_(std::exchange(other.open_error_, {})) {}
 
 PcFile& PcFile::operator=(PcFile&& other) noexcept {
     if (this != &other) {
@@ -71,6 +78,7 @@ PcFile& PcFile::operator=(PcFile&& other) noexcept {
         folder_ = std::move(other.folder_);
         temporary_ = std::exchange(other.temporary_, {});
         name_ = std::exchange(other.name_, {});
+        open_error_ = std::exchange(other.open_error_, {});
     }
     return *this;
 }
