@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "image/medium_texts.h"
 #include "image/storage.h"
 #include "pelmor/binary_file.h"
 #include "pelmor/pelmor_texts.h"
@@ -224,7 +225,7 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
     events.line(file_name);
     std::unique_ptr<image::Storage> file = image::open_storage(path, platform::Access::read);
     if (!file) {
-        events.message(file_load_error_message());
+        events.message(image::with_reason(file_load_error_message(), path));
         summary.stop = Stop::unreadable;
         return summary;
     }
@@ -241,7 +242,7 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
     }
     std::vector<std::uint8_t> bytes;
     if (!read_pc_file(*file, kind, bytes)) {
-        events.message(file_load_error_message());
+        events.message(image::with_reason(file_load_error_message(), path));
         summary.stop = Stop::unreadable;
         return summary;
     }
@@ -250,7 +251,7 @@ ImportSummary import_pc_file_summary(const Disk& disk, Catalogue& catalogue, con
     const auto pc_first = static_cast<std::uint8_t>(file_name.empty() ? 0 : file_name[0]);
 
     auto refused = [&](ConvertError error, const std::string& detail) {
-        events.message(convert_message(error, detail));
+        events.message(image::with_reason(convert_message(error, detail), path));
         summary.stop = Stop::conversion;
         summary.conversion = error;
     };

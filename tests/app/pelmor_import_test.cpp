@@ -105,8 +105,11 @@ TEST_F(PelmorImportTest, ImportsEveryChosenFileAndListsTheStoredNames) {
     ASSERT_EQ(3u, ui_.prompts.messages.size());
     EXPECT_EQ((ui::Message{"not a ZX file kind, skipped", "notes.doc", ui::Icon::warning, ui::Buttons::ok}),
               ui_.prompts.messages[0]);
-    EXPECT_EQ((ui::Message{"File load error!", "Problem", ui::Icon::warning, ui::Buttons::ok}), ui_.prompts.messages[1]);
-    EXPECT_EQ((ui::Message{"Incorrect SCR file!", "File format error", ui::Icon::warning, ui::Buttons::ok}),
+    // Each refusal names the PC file on its second line.
+    EXPECT_EQ((ui::Message{"File load error!\n" + dir_.file("gone.bin"), "Problem", ui::Icon::warning, ui::Buttons::ok}),
+              ui_.prompts.messages[1]);
+    EXPECT_EQ((ui::Message{"Incorrect SCR file!\n" + dir_.file("big.scr"), "File format error", ui::Icon::warning,
+                           ui::Buttons::ok}),
               ui_.prompts.messages[2]);
     // The stems and counters outlive the dialog
     EXPECT_EQ("xy", keep_.headerless_stem);

@@ -81,7 +81,7 @@ screen           C 16384,6912" "$(run ls S --chs 32,8,60 | head -3)"
   # Refusals: a bad screen, a name that exists, a name of no ZX kind
   run import "$work/bad.scr" "$work/snap.sna" "$work/notes.doc" --chs 32,8,60 >/dev/null 2>"$work/err"
   expect_eq "$form refusal exit" 1 $?
-  expect_eq "$form refusals" "File format error: Incorrect SCR file!|snap           : Name already exists!|notes.doc: not a ZX file kind, skipped" \
+  expect_eq "$form refusals" "File format error: Incorrect SCR file!|$work/bad.scr|snap           : Name already exists!|notes.doc: not a ZX file kind, skipped" \
     "$(paste -sd'|' < "$work/err")"
 
   # Erase: only the last file of an area

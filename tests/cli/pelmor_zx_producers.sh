@@ -78,9 +78,13 @@ expect_eq "128K import exit" 1 $?
 expect_eq "128K nothing stored" "" "$(cat "$work/names")"
 # A 128K .sna does not say which machine; libspectrum, and so snapconv, takes it for a Pentagon.
 expect_eq "128K refusals" "Error: Not a 48K snapshot (ZX Spectrum 128K)!
+$work/big.sna
 Error: Not a 48K snapshot (Pentagon 128K)!
+$work/big.z80
 Error: Not a 48K snapshot (Pentagon 128K)!
-Error: Not a 48K snapshot (Pentagon 128K)!" "$(cat "$work/err")"
+$work/bigplain.z80
+Error: Not a 48K snapshot (Pentagon 128K)!
+$work/big.szx" "$(cat "$work/err")"
 expect_eq "128K disk unchanged" "$before" "$(sha1sum < "$disk")"
 
 # A Timex TC2048 snapshot holds the 48K machine's RAM: snapconv writes one from
@@ -118,9 +122,13 @@ before=$(sha256sum < "$disk")
 expect_eq "damaged snapshots exit" 1 $?
 expect_eq "damaged snapshots nothing stored" "" "$(cat "$work/names")"
 expect_eq "damaged snapshots refusals" "File format error: Incorrect Z80 file!
+half.z80
 File format error: Incorrect SNA file!
+half.sna
 File format error: Incorrect Z80 file!
-File format error: Incorrect Z80 file!" "$(cat "$work/err")"
+twopages.z80
+File format error: Incorrect Z80 file!
+jetset.z80" "$(cat "$work/err")"
 expect_eq "damaged snapshots disk unchanged" "$before" "$(sha256sum < "$disk")"
 (cd "$work/bad" && pel import "$disk" jetset.z8 hello.tap.bak screen.png) >"$work/names" 2>"$work/err"
 expect_eq "no ZX kind exit" 1 $?
@@ -156,7 +164,8 @@ new_disk "$disk"
 pel import "$disk" "$work/bad/cut.tap" >"$work/names" 2>"$work/err"
 expect_eq "cut tape exit" 1 $?
 expect_eq "cut tape stores the whole blocks" "loader" "$(sed 's/ *$//' "$work/names" | paste -sd'|')"
-expect_eq "cut tape refusal" "Problem: Faulty TAP file" "$(cat "$work/err")"
+expect_eq "cut tape refusal" "Problem: Faulty TAP file
+$work/bad/cut.tap" "$(cat "$work/err")"
 mkdir -p "$work/tapes"
 pel export "$work/tzx.img" L:loader --to "$work/tapes" >/dev/null
 expect_contains "exported tape lists" 'Program: "loader' "$(tzxlist "$work/tapes/loader.tap")"
@@ -172,7 +181,8 @@ new_disk "$disk"
 pel import "$disk" "$work/tone.tzx" >"$work/names" 2>"$work/err"
 expect_eq "tone tzx exit" 1 $?
 expect_eq "tone tzx nothing stored" "" "$(cat "$work/names")"
-expect_eq "tone tzx refusal" "Problem: TZX block #0 (pure tone) cannot be stored!" "$(cat "$work/err")"
+expect_eq "tone tzx refusal" "Problem: TZX block #0 (pure tone) cannot be stored!
+$work/tone.tzx" "$(cat "$work/err")"
 
 # Screens: fuse's keyboard screen, as it is and behind a +3DOS header
 "$py" - "$keyboard" "$work/in/kplus3.scr" <<'PY'

@@ -269,7 +269,10 @@ TEST(ImportPcFile, EveryConverterMessageFromARealFile) {
         ASSERT_TRUE(d.open());
         EXPECT_EQ(0, d.import(c.file, c.bytes));
         ASSERT_EQ(1u, d.messages.size()) << c.text;
-        EXPECT_EQ(c.text, d.messages[0].text);
+        // The text, then the PC file it is about.
+        const std::string& shown = d.messages[0].text;
+        EXPECT_EQ(c.text, shown.substr(0, shown.find('\n')));
+        EXPECT_TRUE(shown.find('\n') != std::string::npos && shown.ends_with(c.file)) << shown;
         EXPECT_EQ(c.caption, d.messages[0].caption);
         EXPECT_EQ(0u, d.used_slots(0));
     }
@@ -281,7 +284,7 @@ TEST(ImportPcFile, BlocksBeforeABadOneStay) {
     const Bytes tape = test::tape_block(0xFF, pattern(10, 1)) + Bytes{1, 0, 0xFF} + test::tape_block(0xFF, {1, 2});
     EXPECT_EQ(1, d.import("x.tap", tape));
     ASSERT_EQ(1u, d.messages.size());
-    EXPECT_EQ("Faulty TAP file", d.messages[0].text);
+    EXPECT_TRUE(d.messages[0].text.starts_with("Faulty TAP file\n")) << d.messages[0].text;
     EXPECT_EQ(1u, d.used_slots(7));
 }
 
@@ -290,7 +293,7 @@ TEST(ImportPcFile, MissingFileIsALoadError) {
     ASSERT_TRUE(d.open());
     EXPECT_EQ(0, import_pc_file(d.disk(), d.catalogue, d.dir.file("gone.scr"), d.naming, d.events));
     ASSERT_EQ(1u, d.messages.size());
-    EXPECT_EQ("File load error!", d.messages[0].text);
+    EXPECT_EQ("File load error!\n" + d.dir.file("gone.scr"), d.messages[0].text);
     EXPECT_EQ("Problem", d.messages[0].caption);
     EXPECT_EQ("gone.scr", d.lines[0]);
 }
