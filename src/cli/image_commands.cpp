@@ -217,10 +217,7 @@ void run_write(CommandContext& context, ImageOptions& options) {
     }
     // A write-protected card is said before any question.
     const std::string target = image::selected_medium_path(state);
-    if (const auto block = platform::write_block(target);
-        block == platform::WriteBlock::write_protected || block == platform::WriteBlock::read_only_fs) {
-        context.prompts.message_box(
-            image::medium_read_only_message({.path = target, .error = platform::OpenError::read_only}));
+    if (image::said_write_protected(state, context.prompts)) {
         context.finish(false);
         return;
     }

@@ -51,6 +51,14 @@ bool obtain_write_access(const ProgramState& state, Medium& medium, ui::Prompts&
     return access.granted;
 }
 
+bool said_write_protected(const ProgramState& state, ui::Prompts& prompts) {
+    const std::string target = selected_medium_path(state);
+    const platform::WriteBlock block = platform::write_block(target);
+    if (block != platform::WriteBlock::write_protected && block != platform::WriteBlock::read_only_fs) return false;
+    prompts.message_box(medium_read_only_message({.path = target, .error = platform::OpenError::read_only}));
+    return true;
+}
+
 std::string open_error_reason(const std::string& path, platform::OpenError error) {
     const std::string refusal = error == platform::OpenError::read_only ? std::string() : open_refusal_text(path, error);
     if (!refusal.empty()) return refusal;

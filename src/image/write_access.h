@@ -26,6 +26,10 @@ WriteAccess reopen_for_writing(const ProgramState& state, Medium& medium);
 // medium is read-only" is shown and false comes back.
 bool obtain_write_access(const ProgramState& state, Medium& medium, ui::Prompts& prompts);
 
+// A write-protected card (or a file on a read-only file system) is said before any
+// question: "The medium is read-only" is shown and true comes back.
+bool said_write_protected(const ProgramState& state, ui::Prompts& prompts);
+
 // The system's reason for a failed open, as a user reads it: "Permission denied".
 std::string open_error_reason(const std::string& path, platform::OpenError error);
 

@@ -26,6 +26,7 @@ InitOutcome perform_init(ui::Prompts& prompts, ui::Activity& activity, image::Pr
         prompts.message_box(init_too_large_message(needed, medium->sector_count(), image::selected_medium_path(state)));
         return InitOutcome::refused;
     }
+    if (image::said_write_protected(state, prompts)) return InitOutcome::cannot_open;
     if (prompts.message_box(init_question()) != ui::Answer::ok) return InitOutcome::cancelled;
     if (!image::large_drive_confirmed(state, prompts)) return InitOutcome::cancelled;
 

@@ -51,5 +51,7 @@ for cmd in "put drive:0 --partition 0 $work/hello.txt" "mkdir drive:0 --partitio
   expect_contains "${cmd%% *}: read-only, with the reason" "Error: The medium is read-only
 $ro: write-protected" "$err"
 done
+err=$(RETRODISK_DRIVES="$ro" "$CLI" pelmor init drive:0 --chs 32,8,100 --yes 2>&1)
+expect_eq "pelmor init: said before the question" "" "$(printf '%s\n' "$err" | grep 'DATA LOSS DANGER' || true)"
 expect_eq "write-protected card unchanged" "$before" "$(sha256sum < "$img")"
 finish
