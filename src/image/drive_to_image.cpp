@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "image/ddrescue_map.h"
@@ -11,6 +12,7 @@
 #include "image/image_file_storage.h"
 #include "image/medium_texts.h"
 #include "image/sector_copy.h"
+#include "image/transfer_texts.h"
 #include "image/transfer_constants.h"
 
 namespace retrodisk::image {
@@ -29,6 +31,19 @@ std::string ddrescue_hint(const std::string& device, const std::string& image_pa
     if (medium_at + bytes != medium_bytes) command += " -s " + std::to_string(bytes);
     return "Map of the unreadable sectors: " + map_path + " (retry them with: " + command + " " + device + " " +
            image_path + " " + map_path + ")";
+}
+
+// A compressed file that ended early or failed its check: the part of it that
+// was copied has no use (the file itself is still there), so it is reported
+// as a damaged image, not as the read error of a medium.
+void check_stream(StreamStorage& stream, const ProgramState& state, TransferResult& r) {
+    if (r.aborted || !(r.ok() || r.error == TransferError::read)) return;
+    // Read on past the sectors copied: the stream's own check at its end is made too.
+    if (r.ok()) stream.more_after((state.start_sector + r.sectors_done) * std::uint64_t{512});
+    if (stream.error().empty()) return;
+    r.error = TransferError::file_error;
+    r.detail = damaged_stream_text(stream.ended_early());
+    r.reason = stream.error();
 }
 
 }  // namespace
@@ -99,13 +114,24 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
                                    const std::string& image_path, ui::Activity& activity,
                                    const TransferStarted& started, const TransferOptions& options) {
     if (source.empty()) return {.error = TransferError::open_source};
-    OpenedStorage opened = open_storage_with_reason(source, platform::Access::read);
-    if (!opened.storage) return {.error = TransferError::open_source, .reason = open_reason(source, opened.error)};
+    // A file is read as it was measured: a compressed one through its decompressor.
+    // Drives and devices are opened as they are (no probe read to upset their read-ahead).
+    OpenedImage opened;
+    std::error_code ec;
+    if (state.drive_number == image_file && std::filesystem::is_regular_file(source, ec)) {
+        opened = open_image_for_reading(source);
+    } else {
+        OpenedStorage plain = open_storage_with_reason(source, platform::Access::read);
+        opened.storage = std::move(plain.storage);
+        if (!opened.storage) opened.error = open_reason(source, plain.error);
+    }
+    if (!opened.storage) return {.error = TransferError::open_source, .reason = opened.error};
     if (same_file(source, image_path)) return {.error = TransferError::same_file};
     // Nothing to copy: an existing image keeps its bytes.
     if (opened.storage->size() == 0) return {.error = TransferError::empty_source};
+    StreamStorage* const stream = opened.stream;
     std::unique_ptr<Storage> drive = std::move(opened.storage);
-    if (options.rescue) {
+    if (options.rescue && !stream) {
         // Direct reads name the failing sector itself, not its cached page.
         auto reader = platform::DirectReader::open(source);
         if (reader && reader.direct()) drive = std::make_unique<DirectStorage>(std::move(reader), drive->size());
@@ -120,7 +146,9 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
         if (drive->read_at(at, first.data(), first.size()) < 512) {
             const int error = errno;
             return {.error = TransferError::unread_start, .failed_sector = state.start_sector,
-                    .reason = error != 0 ? system_reason(source, error) : std::string()};
+                    .reason = stream                ? stream->error()
+                              : error != 0 ? system_reason(source, error)
+                                           : std::string()};
         }
     }
     const Compression kind = options.compress ? *options.compress : compression_by_name(image_path);
@@ -131,8 +159,17 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
 
     DriveReadSides sides{.options = &options, .image_name = image_path, .device_name = source,
                          .checksum_path = options.sha256_file, .compressed = kind != Compression::none};
-    const auto run_copy = [&] { return copy_drive_to_image(*drive, *image, state, activity, sides); };
-    if (kind == Compression::none) return with_system_reason(source, image_path, run_copy);
+    const auto run_copy = [&] {
+        TransferResult copied = copy_drive_to_image(*drive, *image, state, activity, sides);
+        if (stream) check_stream(*stream, state, copied);
+        return copied;
+    };
+    if (kind == Compression::none) {
+        TransferResult r = with_system_reason(source, image_path, run_copy);
+        image.reset();
+        remove_incomplete_result(image_path, r.error == TransferError::file_error && stream, r);
+        return r;
+    }
 
     // A compressed image is read back through a fresh stream once it is
     // complete, and its hash is that of the compressed file.
@@ -142,6 +179,7 @@ TransferResult read_drive_to_image(const ProgramState& state, const std::string&
     sides.checksum_path.clear();
     TransferResult r = with_system_reason(source, image_path, run_copy);
     image.reset();
+    remove_incomplete_result(image_path, r.error == TransferError::file_error && stream, r);
     if (!r.ok() || r.aborted) return r;
     if (options.verify) {
         OpenedImage written = open_image_for_reading(image_path);

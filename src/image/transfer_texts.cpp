@@ -176,9 +176,13 @@ ui::Message no_room_message(const std::string& path, std::uint64_t needed, std::
                      std::to_string(free) + " free for " + path + ".");
 }
 
+std::string damaged_stream_text(bool ended_early) {
+    return ended_early ? "The image ended early" : "The image failed its check";
+}
+
 std::string damaged_image_text(bool ended_early, const std::string& target, std::uint64_t first,
                                std::uint64_t written) {
-    std::string text = ended_early ? "The image ended early: " : "The image failed its check: ";
+    std::string text = damaged_stream_text(ended_early) + ": ";
     if (written == 0) return text + "nothing was written, " + target + " is as it was.";
     return text + "sectors " + std::to_string(first) + " to " + std::to_string(first + written - 1) + " of " + target +
            " were written, the rest is as it was.";

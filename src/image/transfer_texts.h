@@ -65,6 +65,8 @@ struct WriteChecks {
 WriteChecks write_checks(const ProgramState& state, const std::string& path, const ImageFileFormat& found,
                          const WritePlan& plan);
 
+// "The image ended early" (a cut-off compressed file) or "The image failed its check".
+std::string damaged_stream_text(bool ended_early);
 // What a write that a damaged image stopped left on the medium `target` ("drive
 // 0", or a file's name): "The image ended early: sectors 0 to 99 of drive 0 were
 // written, the rest is as it was." (or "failed its check"; `written` 0: nothing).

@@ -210,11 +210,23 @@ if command -v bzip2 > /dev/null; then
   printf 'XXXXXXXX' | dd of=bad.img.bz2 bs=1 seek=$(( $(stat -c %s bad.img.bz2) / 2 )) conv=notrunc status=none
   row "write corrupt bz2"           1 "The image failed its check: " target.img -- \
     "$CLI" write bad.img.bz2 target.img --yes
+  row "read corrupt bz2"            1 "The image failed its check" - -- "$CLI" read bad.img.bz2 out.img --yes
+  expect_eq "read corrupt bz2 leaves no result" "no" "$([ -e out.img ] && echo yes || echo no)"
   rm -f bad.img.bz2
 fi
 row "convert cut gz"                1 "out.hdf was removed: the copy did not complete." - -- \
   "$CLI" convert cut.img.gz out.hdf --format raw --chs 50,10,1
 expect_eq "convert cut gz leaves no result" "no" "$([ -e out.hdf ] && echo yes || echo no)"
+# A compressed MEDIUM is read through its decompressor; a damaged one leaves no
+# part of OUT behind (the compressed file is still there), a whole one is read whole.
+row "read cut gz"                   1 "out.img was removed: the copy did not complete." - -- \
+  "$CLI" read cut.img.gz out.img --yes
+expect_contains "read cut gz: says why" "The image ended early" "$(cat err.txt)"
+expect_contains "read cut gz: the stream's reason" "cut.img.gz: the compressed data ends early" "$(cat err.txt)"
+expect_eq "read cut gz leaves no result" "no" "$([ -e out.img ] && echo yes || echo no)"
+row "read whole gz"                 0 "500 sectors copied" out.img -- "$CLI" read whole.img.gz out.img --yes
+expect_eq "read whole gz holds the image" "$(sha256sum < big.img)" "$(sha256sum < out.img)"
+rm -f out.img
 gzip -c card.hdf > card.hdf.gz
 row "convert whole gz"              0 "64 sectors copied" out.img -- "$CLI" convert card.hdf.gz out.img
 expect_eq "convert whole gz holds all" "$(sha256sum < card.raw)" "$(sha256sum < out.img)"
