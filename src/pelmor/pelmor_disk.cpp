@@ -23,13 +23,30 @@ bool read_area_table(image::Medium& medium, const image::ProgramState& state, Ar
     return medium.read_sectors(0, 1, table.sector.data());
 }
 
+bool area_holds_catalogue(const Disk& disk, int area) {
+    return area_entry(disk.table, area).cat_sectors <= area_sector_count(disk.table, disk.state, area);
+}
+
 bool read_catalogue(const Disk& disk, int area, Catalogue& catalogue) {
     std::fill(catalogue.bytes.begin(), catalogue.bytes.end(), std::uint8_t{0});
     catalogue.area = area;
     catalogue.sector_size = medium_sector_size(disk.state);
-    catalogue.sectors = area_entry(disk.table, area).cat_sectors;
+    catalogue.sectors = 0;
     catalogue.complete = false;
     if (area < 0 || area >= area_count) return false;
+    const AreaEntry entry = area_entry(disk.table, area);
+    if (!area_holds_catalogue(disk, area)) {
+        // The sectors where its catalogue would lie belong to the area that
+        // follows (an area of no cylinders starts where the next one does):
+        // the area lists empty, with its own size, and nothing is read or written.
+        const auto cat_units = static_cast<std::uint8_t>((entry.cat_sectors + unit_sectors(disk.state) - 1) /
+                                                         unit_sectors(disk.state));
+        put_catalogue_header(catalogue.header(), {cat_units, entry.area_units, entry.cat_sectors, entry.letter,
+                                                  entry.start_cylinder, cat_units});
+        catalogue.complete = true;
+        return true;
+    }
+    catalogue.sectors = entry.cat_sectors;
     if (catalogue.sectors > 0 &&
         !disk.medium.read_sectors(area_first_sector(disk.table, disk.state, area), catalogue.sectors,
                                   catalogue.bytes.data())) {

@@ -26,7 +26,7 @@ struct Catalogue {
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(catalogue_buffer_size);
     int area = -1;
     std::size_t sector_size = 512;
-    std::uint32_t sectors = 0;  // cat_sectors of the area entry
+    std::uint32_t sectors = 0;  // cat_sectors of the area entry; 0 for an area that cannot hold them
     bool complete = false;
 
     std::uint8_t* header() { return bytes.data(); }
@@ -54,8 +54,15 @@ struct Disk {
 // sets the entry spacing of the layout. False when it could not be read.
 bool read_area_table(image::Medium& medium, const image::ProgramState& state, AreaTable& table);
 
+// False when the area is smaller than its catalogue (an area of no cylinders):
+// those sectors lie in the area that follows.
+bool area_holds_catalogue(const Disk& disk, int area);
+
 // cat_sectors medium sectors from area_first_sector into the catalogue (zeroed
-// first). False (and catalogue.complete false) on a read error.
+// first). False (and catalogue.complete false) on a read error. An area that
+// does not hold its catalogue reads nothing: it gets a header made from its
+// area entry (nothing stored, no place) and no sectors, so it lists empty and
+// none of its catalogue sectors can be written.
 bool read_catalogue(const Disk& disk, int area, Catalogue& catalogue);
 
 // Writes catalogue medium sector k of catalogue.area back. Refused (false) for a

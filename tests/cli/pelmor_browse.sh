@@ -102,4 +102,22 @@ expect_eq "blocked export fails" 1 $rc
 err=$("$CLI" pelmor ls "$img" C --chs 4,20,50 2>&1 >/dev/null); rc=$?
 expect_eq "unread catalogue fails" 1 $rc
 expect_contains "unread catalogue message" "The catalogues cannot be read with the geometry 4 20 50" "$err"
+# Areas of no cylinders (X, and Y of one catalogue sector) start where Z does:
+# they list empty with their own size, and importing into X leaves Z's catalogue alone.
+empty="$work/empty-areas.img"; truncate -s 4M "$empty"
+ep() { "$CLI" pelmor "$1" "$empty" "${@:2}" --format raw --chs 32,4,64; }
+ep init --area X=0,3 Z=1,3 --yes >/dev/null 2>&1
+head -c 3000 /dev/urandom > "$work/zfile.bin"; cp "$work/zfile.bin" "$work/xfile.bin"
+ep import "$work/zfile.bin" --yes >/dev/null 2>&1
+expect_eq "0 KB area row" "X:  0 KB" "$(ep areas | sed -n 24p)"
+expect_eq "0 KB area lists empty" "Used: 0 KB, Free: 0 KB" "$(ep ls X)"
+expect_eq "0 KB area of one catalogue sector" "Used: 0 KB, Free: 0 KB" "$(ep ls Y)"
+sum=$(sha1sum < "$empty")
+err=$(ep import "$work/xfile.bin" --yes 2>&1 >/dev/null); rc=$?
+expect_eq "import into a 0 KB area fails" 1 $rc
+expect_contains "import into a 0 KB area says why" "No place in pelmor!" "$err"
+expect_eq "import into a 0 KB area writes nothing" "$sum" "$(sha1sum < "$empty")"
+ep erase X:0 --yes >/dev/null 2>&1; expect_eq "erase in a 0 KB area fails" 1 $?
+expect_eq "the next area keeps its file" "zfile            C 25000,3000
+Used: 3 KB, Free: 59 KB" "$(ep ls Z)"
 finish
