@@ -105,7 +105,7 @@ expect_eq "the next put: fsck.fat" "" "$(fsck_findings "$img")"
 
 # The mount: files take the same names; a folder name must read back as given,
 # since the system looks the new folder up by it at once.
-if [ -c /dev/fuse ] && command -v fusermount3 >/dev/null; then
+if built mount && [ -c /dev/fuse ] && command -v fusermount3 >/dev/null; then
   mnt="$work/mnt"
   mkdir -p "$mnt"
   trap '"$CLI" unmount "$mnt" 2>/dev/null; rm -rf "$work"' EXIT

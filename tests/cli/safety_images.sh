@@ -205,7 +205,7 @@ expect_eq "cut gz: the sectors said were written" "$(head -c $(( (last + 1) * 51
 expect_eq "cut gz: the rest is as it was" "$(tail -c +$(( (last + 1) * 512 + 1 )) target.before | sha256sum)" \
   "$(tail -c +$(( (last + 1) * 512 + 1 )) target.img | sha256sum)"
 expect_contains "cut gz: the stream's reason" "cut.img.gz: the compressed data ends early" "$(cat err.txt)"
-if command -v bzip2 > /dev/null; then
+if built archive && command -v bzip2 > /dev/null; then
   bzip2 -c big.img > bad.img.bz2
   printf 'XXXXXXXX' | dd of=bad.img.bz2 bs=1 seek=$(( $(stat -c %s bad.img.bz2) / 2 )) conv=notrunc status=none
   row "write corrupt bz2"           1 "The image failed its check: " target.img -- \

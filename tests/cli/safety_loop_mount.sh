@@ -5,6 +5,7 @@
 set -u
 . "$TESTS_DIR/support/cli_lib.sh"
 [ -c /dev/fuse ] || { echo "skipped: /dev/fuse missing"; exit 77; }
+skip_unless_built mount "mount: mounting is not in this build" "$CLI" mount "$work/none.img" "$work"
 for tool in fusermount3 mkfs.fat parted losetup; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
