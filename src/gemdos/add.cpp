@@ -97,7 +97,7 @@ AddResult add_one(FatVolume& volume, Directory& dir, const PcSource& source, con
 
     platform::PcFile file = platform::PcFile::open_read(source.path);
     if (!file) {
-        report.open_failed(source, file.open_error());
+        report.open_failed(source, file.error());
         return AddResult::open_failed;
     }
     const DosStamp stamp = unix_to_dos(options.use_file_time ? file.modified_utc() : options.now);

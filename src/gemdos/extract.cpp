@@ -1,8 +1,6 @@
 #include "gemdos/extract.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "gemdos/dos_time.h"
@@ -125,7 +123,7 @@ private:
         level.pc = parent_pc.enter(name);
         if (!level.pc) {
             report_.open_failed(name);
-            report_.entry_failed(std::strerror(errno));
+            report_.entry_failed(level.pc.error());
             return false;
         }
         stack.push_back(std::move(level));
@@ -147,9 +145,8 @@ FileCopyResult extract_file(FatVolume& volume, const EntryView& entry, const pla
     const std::string name = pc_name(entry.name());
     if (folder.has_entry(name) && !(options.replace_existing && options.replace_existing(name)))
         return {FileCopy::kept, {}};
-    errno = 0;
     platform::PcFile file = folder.create_file(name);
-    if (!file) return {FileCopy::open_failed, errno != 0 ? std::strerror(errno) : std::string()};
+    if (!file) return {FileCopy::open_failed, file.error()};
     const auto& g = volume.geometry;
     const std::uint32_t cluster_bytes = g.cluster_bytes();
     const std::uint32_t run_limit = std::max<std::uint32_t>(1, run_bytes / cluster_bytes);
@@ -183,9 +180,8 @@ FileCopyResult extract_file(FatVolume& volume, const EntryView& entry, const pla
             }
             const std::size_t n =
                 static_cast<std::size_t>(std::min<std::uint64_t>(remaining, std::uint64_t{run.count} * cluster_bytes));
-            errno = 0;
             if (file.write(buffer.data(), n) != n) {
-                fail(FileCopy::failed, std::strerror(errno != 0 ? errno : EIO));
+                fail(FileCopy::failed, file.error());
                 break;
             }
             remaining -= n;
@@ -196,8 +192,7 @@ FileCopyResult extract_file(FatVolume& volume, const EntryView& entry, const pla
         return result;
     }
     if (options.use_entry_time) file.set_modified_utc(dos_to_unix({entry.date(), entry.time()}));
-    errno = 0;
-    if (!file.close()) fail(FileCopy::failed, std::strerror(errno != 0 ? errno : EIO));
+    if (!file.close()) fail(FileCopy::failed, file.error());
     return result;
 }
 

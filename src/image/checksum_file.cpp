@@ -19,8 +19,9 @@ std::string checksum_line(std::string_view hex_digest, std::string_view image_na
     return line;
 }
 
-bool write_checksum_file(const std::string& path, std::string_view hex_digest, std::string_view image_name) {
-    return platform::write_text_file(path, checksum_line(hex_digest, image_name));
+bool write_checksum_file(const std::string& path, std::string_view hex_digest, std::string_view image_name,
+                         std::string* reason) {
+    return platform::write_text_file(path, checksum_line(hex_digest, image_name), reason);
 }
 
 }  // namespace retrodisk::image

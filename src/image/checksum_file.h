@@ -18,7 +18,8 @@ namespace retrodisk::image {
 std::string checksum_line(std::string_view hex_digest, std::string_view image_name);
 
 // Writes that one line to `path`, replacing the file; false when it cannot be
-// created or written completely (errno holds the reason).
-bool write_checksum_file(const std::string& path, std::string_view hex_digest, std::string_view image_name);
+// created or written completely (`reason`, when given, names the path and why).
+bool write_checksum_file(const std::string& path, std::string_view hex_digest, std::string_view image_name,
+                         std::string* reason = nullptr);
 
 }  // namespace retrodisk::image

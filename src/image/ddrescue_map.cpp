@@ -70,8 +70,8 @@ std::string ddrescue_mapfile_text(const RescueMap& map) {
     return text;
 }
 
-bool write_ddrescue_mapfile(const std::string& path, const RescueMap& map) {
-    return platform::write_text_file(path, ddrescue_mapfile_text(map));
+bool write_ddrescue_mapfile(const std::string& path, const RescueMap& map, std::string* reason) {
+    return platform::write_text_file(path, ddrescue_mapfile_text(map), reason);
 }
 
 }  // namespace retrodisk::image

@@ -31,7 +31,7 @@ struct RescueMap {
 std::string ddrescue_mapfile_text(const RescueMap& map);
 
 // Writes the text to `path`, replacing the file; false when it cannot be created
-// or written completely (errno holds the reason).
-bool write_ddrescue_mapfile(const std::string& path, const RescueMap& map);
+// or written completely (`reason`, when given, names the path and why).
+bool write_ddrescue_mapfile(const std::string& path, const RescueMap& map, std::string* reason = nullptr);
 
 }  // namespace retrodisk::image

@@ -84,9 +84,9 @@ TransferResult copy_drive_to_image(Storage& drive, Storage& image, const Program
         map.rescued = {state.start_sector * 512, std::uint64_t{r.sectors_done} * 512};
         map.medium_bytes = std::max(map.medium_bytes, map.rescued.end());  // sectors past a short drive
         map.bad = r.bad;
-        if (!write_ddrescue_mapfile(map_path, map)) {
+        if (std::string reason; !write_ddrescue_mapfile(map_path, map, &reason)) {
             r.error = TransferError::file_error;
-            r.detail = map_path + ": " + std::strerror(errno);
+            r.detail = reason;
         } else if (halved || state.swap_bytes || sides.compressed) {
             // ddrescue copies bytes as they are, to the same place of a plain file.
             const char* why = sides.compressed ? "it is compressed"

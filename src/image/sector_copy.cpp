@@ -181,9 +181,9 @@ void finish_hash(Sha256Hasher& hasher, const std::string& checksum_path, const s
         return;
     }
     result.sha256 = *digest;
-    if (!write_checksum_file(checksum_path, *digest, image_name)) {
+    if (std::string reason; !write_checksum_file(checksum_path, *digest, image_name, &reason)) {
         result.error = TransferError::file_error;
-        result.detail = checksum_path + ": " + std::strerror(errno);
+        result.detail = reason;
     }
 }
 

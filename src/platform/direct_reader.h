@@ -30,7 +30,7 @@ public:
 
     // Reads `length` bytes at `offset` into `buffer` (4096-aligned, an
     // AlignedBuffer). Returns the bytes read; fewer means end of medium or a read
-    // error, and error() then holds its errno (0 at the end of the medium). A read
+    // error, and error() then holds the system's error code (0 at the end of the medium). A read
     // that the file system refuses as not direct-capable (EINVAL) is repeated
     // without O_DIRECT, and the reader stays buffered from then on.
     std::size_t read_at(std::uint64_t offset, void* buffer, std::size_t length);

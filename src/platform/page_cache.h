@@ -9,7 +9,7 @@ namespace retrodisk::platform {
 // Stores what is written in the range, then drops its cached pages (fdatasync,
 // then POSIX_FADV_DONTNEED). Works on any descriptor of the drive: a block device
 // has one cache for all of them. false when the data could not be stored or the
-// kernel refused the advice; the error is in errno.
+// kernel refused the advice (the caller reports a failed verify, not the reason).
 bool drop_cached_range(int fd, std::uint64_t offset, std::uint64_t length);
 
 }  // namespace retrodisk::platform

@@ -49,8 +49,9 @@ public:
 
     bool is_open() const { return fd_.get() >= 0; }
     explicit operator bool() const { return is_open(); }
-    // Why open_read gave no file, in the system's words ("No such file or directory").
-    const std::string& open_error() const { return open_error_; }
+    // Why open_read or create_file gave no file, or why the last write or close
+    // failed, in the system's words ("No space left on device"); empty when unknown.
+    const std::string& error() const { return error_; }
 
     // Bytes moved; fewer than asked means end of file or an error.
     std::size_t read(void* buffer, std::size_t length);
@@ -70,12 +71,13 @@ public:
 
 private:
     friend class PcFolder;
+    static PcFile refused(std::string reason);
     explicit PcFile(int fd) : fd_(fd) {}
     OwnedFd fd_;
     OwnedFd folder_;         // of a file being made: its folder,
     std::string temporary_;  // the name it is written under,
     std::string name_;       // and the name it takes when complete
-    std::string open_error_;
+    std::string error_;
 };
 
 class PcFolder {
@@ -96,10 +98,14 @@ public:
     bool has_entry(const std::string& name) const;
     // The folder `name` in this folder, made when missing (an existing folder is used).
     PcFolder enter(const std::string& name) const;
+    // Why open or enter gave no folder, in the system's words; empty when unknown.
+    const std::string& error() const { return error_; }
 
 private:
+    static PcFolder refused(std::string reason);
     explicit PcFolder(int fd) : fd_(fd) {}
     OwnedFd fd_;
+    std::string error_;
 };
 
 // True when `name` names an entry of a folder itself: not empty, not "." or "..",

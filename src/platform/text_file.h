@@ -8,8 +8,9 @@ namespace retrodisk::platform {
 
 // Creates or replaces `path` with `text`, written under a temporary name beside
 // it and renamed when complete; false when it cannot be created or written
-// completely (errno holds the reason, and `path` is as it was).
-bool write_text_file(const std::string& path, std::string_view text);
+// completely: `path` is then as it was, and `reason` (when given) names the path
+// and the system's reason ("sums/card.sha256: No space left on device").
+bool write_text_file(const std::string& path, std::string_view text, std::string* reason = nullptr);
 
 // True when write_text_file could create its temporary file beside `path` (checked by
 // creating and removing one), so that a long operation learns before it starts that

@@ -23,12 +23,12 @@ PcFile PcFile::open_read(const std::string& path) {
     PcFile refused;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        refused.open_error_ = std::strerror(errno);
+        refused.error_ = std::strerror(errno);
         return refused;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        refused.open_error_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        refused.error_ = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         ::close(fd);
         return refused;
     }
@@ -40,9 +40,20 @@ std::size_t PcFile::read(void* buffer, std::size_t length) {
     return move_all(length, [&](std::size_t done, std::size_t remaining) { return ::read(fd_.get(), p + done, remaining); });
 }
 
+PcFile PcFile::refused(std::string reason) {
+    PcFile file;
+    file.error_ = std::move(reason);
+    return file;
+}
+
 std::size_t PcFile::write(const void* buffer, std::size_t length) {
     const auto* p = static_cast<const char*>(buffer);
-    return move_all(length, [&](std::size_t done, std::size_t remaining) { return ::write(fd_.get(), p + done, remaining); });
+    errno = 0;
+    const std::size_t written =
+        move_all(length, [&](std::size_t done, std::size_t remaining) { return ::write(fd_.get(), p + done, remaining); });
+    // A write that takes nothing and says nothing is a full disk.
+    if (written < length) error_ = errno != 0 ? std::strerror(errno) : std::strerror(ENOSPC);
+    return written;
 }
 
 std::uint64_t PcFile::size() const {
@@ -69,7 +80,7 @@ PcFile::PcFile(PcFile&& other) noexcept
       folder_(std::move(other.folder_)),
       temporary_(std::exchange(other.temporary_, {})),
       name_(std::exchange(other.name_, {})),
-      open_error_(std::exchange(other.open_error_, {})) {}
+      error_(std::exchange(other.error_, {})) {}
 
 PcFile& PcFile::operator=(PcFile&& other) noexcept {
     if (this != &other) {
@@ -78,19 +89,19 @@ PcFile& PcFile::operator=(PcFile&& other) noexcept {
         folder_ = std::move(other.folder_);
         temporary_ = std::exchange(other.temporary_, {});
         name_ = std::exchange(other.name_, {});
-        open_error_ = std::exchange(other.open_error_, {});
+        error_ = std::exchange(other.error_, {});
     }
     return *this;
 }
 
 bool PcFile::close() {
     bool ok = fd_.reset() == 0;
+    if (!ok) error_ = std::strerror(errno);
     if (temporary_.empty()) return ok;
     if (ok) ok = ::renameat(folder_.get(), temporary_.c_str(), folder_.get(), name_.c_str()) == 0;
     if (!ok) {
-        const int reason = errno;  // the caller names it
+        error_ = std::strerror(errno);
         ::unlinkat(folder_.get(), temporary_.c_str(), 0);
-        errno = reason;
     }
     temporary_.clear();
     folder_.reset();
@@ -105,9 +116,15 @@ void PcFile::discard() {
     folder_.reset();
 }
 
+PcFolder PcFolder::refused(std::string reason) {
+    PcFolder folder;
+    folder.error_ = std::move(reason);
+    return folder;
+}
+
 PcFolder PcFolder::open(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return fd < 0 ? PcFolder() : PcFolder(fd);
+    return fd < 0 ? refused(std::strerror(errno)) : PcFolder(fd);
 }
 
 PcFile PcFolder::create_file(const std::string& name) const {
@@ -120,17 +137,18 @@ PcFile PcFolder::create_file(const std::string& name) const {
     for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temporary = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".part";
         fd = ::openat(fd_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) return {};
+        if (fd < 0 && errno != EEXIST) return PcFile::refused(std::strerror(errno));
     }
-    if (fd < 0) return {};
+    if (fd < 0) return PcFile::refused(std::strerror(EEXIST));
     PcFile file(fd);
     file.folder_ = OwnedFd(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
     file.temporary_ = temporary;
     file.name_ = name;
     if (file.folder_.get() < 0) {
+        const int error = errno;
         ::unlinkat(fd_.get(), temporary.c_str(), 0);
         file.temporary_.clear();
-        return {};
+        return PcFile::refused(std::strerror(error));
     }
     return file;
 }
@@ -145,7 +163,7 @@ PcFolder PcFolder::enter(const std::string& name) const {
     if (fd_.get() < 0 || !plain_file_name(name)) return {};
     ::mkdirat(fd_.get(), name.c_str(), 0755);  // an existing folder is used as it is
     int fd = ::openat(fd_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    return fd < 0 ? PcFolder() : PcFolder(fd);
+    return fd < 0 ? refused(std::strerror(errno)) : PcFolder(fd);
 }
 
 bool plain_file_name(const std::string& name) {

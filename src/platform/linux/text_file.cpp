@@ -38,18 +38,21 @@ bool text_file_can_be_written(const std::string& path, std::string& reason) {
     return true;
 }
 
-bool write_text_file(const std::string& path, std::string_view text) {
+bool write_text_file(const std::string& path, std::string_view text, std::string* reason) {
     // Written beside its final name and renamed over it once complete: a failed
     // or interrupted write leaves an existing file as it was, and what has the
     // name is never half a file.
+    const auto say = [&](int error) {
+        if (reason) *reason = path + ": " + std::strerror(error);
+        return false;
+    };
     std::string temporary;
     OwnedFd fd(create_temporary_beside(path, temporary));
-    if (fd.get() < 0) return false;
-    const auto give_up = [&temporary] {
+    if (fd.get() < 0) return say(errno);
+    const auto give_up = [&temporary, &say] {
         const int error = errno;
         ::unlink(temporary.c_str());
-        errno = error;
-        return false;
+        return say(error);
     };
     errno = 0;
     const std::size_t written = move_all(text.size(), [&](std::size_t done, std::size_t remaining) {
